@@ -1,0 +1,29 @@
+#pragma once
+// Text and number formatting. Texts are byte strings (code page 437) of at
+// most 255 characters; a result that would be longer is cut to 255.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+constexpr size_t kMaxText = 255;
+
+std::string DecimalText(int32_t value);
+std::string GroupedDecimalText(int32_t value);  // 1234567 -> "1,234,567"
+int32_t ParseNumber(std::string_view text);      // both forms back; not a number -> 0
+std::string TwoDigitText(uint16_t value);
+std::string ClockStamp();                        // "3:07 PM on 04/09 "
+std::string VisibleText(std::string_view text);  // colour codes removed
+void PadWithBlanks(std::string& text, int32_t length);
+void CutToWidth(std::string& text, int16_t width);
+std::string FitToWidth(std::string_view text, int16_t width);
+void ReplaceText(std::string_view find, std::string_view replacement, std::string& text, bool all);
+std::string UpperText(std::string_view text);
+void TrimLeadingBlanks(std::string& text);
+void TrimTrailingBlanks(std::string& text);
+std::string ReverseText(std::string_view text);
+bool Toggled(uint8_t flag);
+std::string TextFromWord(std::string_view text, int16_t n);
+
+}  // namespace common

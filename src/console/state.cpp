@@ -1,0 +1,12 @@
+#include "console/state.h"
+
+namespace console {
+
+void ResetConsoleState() {
+  ResetPrintModule();
+  ResetKeysModule();
+  ResetFieldsModule();
+  ResetWindowsModule();
+}
+
+}  // namespace console

@@ -1,0 +1,34 @@
+// k2cfg: the game's configurator. Everything lives in k2core; this file only
+// takes the terminal, runs the configurator and gives the terminal back.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/keyboard.h"
+#include "platform/stop.h"
+#include "platform/terminal.h"
+#include "shell/startup.h"
+
+int main(int argc, char** argv) {
+  (void)argc;
+  platform::Terminal& terminal = platform::TheTerminal();
+  if (!terminal.Open(&console::TheScreen())) {
+    std::fprintf(stderr, "k2cfg: this program needs a terminal on its standard input and output.\n");
+    return 1;
+  }
+  platform::SetKeySource(&terminal);
+
+  int exitCode = 0;
+  std::vector<std::string> shellLines;
+  try {
+    shell::RunConfigurator(argv[0] ? argv[0] : "");
+  } catch (const platform::ProgramStop& stop) {
+    exitCode = stop.exitCode;
+    shellLines = stop.shellLines;
+  }
+  terminal.Restore();
+  platform::SetKeySource(nullptr);
+  for (const std::string& line : shellLines) platform::PrintToShell(line);
+  return exitCode;
+}

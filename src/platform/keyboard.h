@@ -1,0 +1,66 @@
+#pragma once
+// Where key presses come from. The terminal is one source; tests use a
+// script. A key is either an ordinary character (ch != 0) or an extended key
+// (ch == 0) with its PC scan code.
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <stdexcept>
+#include <string_view>
+
+namespace platform {
+
+struct Key {
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+  bool operator==(const Key&) const = default;
+};
+
+// PC scan codes of the extended keys the configurator uses.
+namespace scan {
+constexpr uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
+                  kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83;
+constexpr uint8_t kF1 = 59, kF10 = 68;
+constexpr uint8_t kAlt1 = 120, kAlt0 = 129;
+}  // namespace scan
+
+constexpr Key Extended(uint8_t scanCode) { return Key{0, scanCode}; }
+constexpr Key Char(uint8_t ch) { return Key{ch, 0}; }
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Waits for the next key. Never returns without one: a source that can
+  // have no more keys ends the program (terminal) or fails the test (script).
+  virtual Key WaitKey() = 0;
+  // True when a key is waiting, without blocking.
+  virtual bool KeyWaiting() = 0;
+};
+
+KeySource& Keys();
+// Installs source (nullptr: no keyboard; reading a key then fails loudly).
+void SetKeySource(KeySource* source);
+
+// Thrown by a ScriptedKeys source when a test's script has run out: the code
+// under test asked for a key that the test never meant to give.
+struct ScriptExhausted : std::logic_error {
+  ScriptExhausted() : std::logic_error("the key script ran out") {}
+};
+
+class ScriptedKeys : public KeySource {
+ public:
+  ScriptedKeys() = default;
+  ScriptedKeys(std::initializer_list<Key> keys) : keys_(keys) {}
+  // Every byte of text as an ordinary key.
+  ScriptedKeys& Type(std::string_view text);
+  ScriptedKeys& Press(Key key);
+  ScriptedKeys& Press(std::initializer_list<Key> keys);
+  Key WaitKey() override;
+  bool KeyWaiting() override { return !keys_.empty(); }
+  size_t Remaining() const { return keys_.size(); }
+
+ private:
+  std::deque<Key> keys_;
+};
+
+}  // namespace platform
