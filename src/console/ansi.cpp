@@ -1,0 +1,5 @@
+#include "console/print.h"
+
+namespace console {
+
+}  // namespace console

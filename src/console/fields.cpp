@@ -1,0 +1,5 @@
+#include "console/fields.h"
+
+namespace console {
+void ResetFieldsModule() {}
+}  // namespace console

@@ -1,0 +1,5 @@
+#include "console/keys.h"
+
+namespace console {
+void ResetKeysModule() {}
+}  // namespace console

@@ -1,0 +1,5 @@
+#include "console/textfile.h"
+
+namespace console {
+
+}  // namespace console

@@ -1,0 +1,5 @@
+#include "console/windows.h"
+
+namespace console {
+void ResetWindowsModule() {}
+}  // namespace console
