@@ -7,6 +7,8 @@ namespace shell {
 
 // The data directory: where the program file lies, ending in "/".
 const std::string& DataDirectory();
+// Sets the data directory (start-up does it from the program's path).
+void SetDataDirectory(std::string directory);
 // A data file's path in the data directory (found whatever its letter case).
 std::string DataPath(std::string_view name);
 

@@ -1,0 +1,44 @@
+#include "items/item_file.h"
+
+#include "common/errors.h"
+#include "common/files.h"
+#include "console/keys.h"
+#include "console/print.h"
+#include "shell/startup.h"
+
+namespace items {
+namespace {
+ItemTable table;
+}
+
+ItemTable& TheItemTable() {
+  return table;
+}
+
+void LoadItems() {
+  common::SetOpenMode(common::ReadDenyWrite);
+  const std::string path = shell::DataPath("ITEMS.DAT");
+  if (common::DataFileIsThere(path)) {
+    common::RecordFile file;
+    common::OpenExistingOrStop(file, path, ItemTable::kSize, "opening ITEMS.DAT");
+    if (int code = file.Read(table.data())) common::RuntimeError(code, "reading ITEMS.DAT");
+    if (int code = file.Close()) common::RuntimeError(code, "closing ITEMS.DAT");
+    return;
+  }
+  table.bytes.fill(0);
+  SaveItems();
+  console::PrintLine("  `2Creating ITEMS.DAT file from scratch.  Better put some in, eh.");
+  console::MorePause();
+}
+
+void SaveItems() {
+  common::SetOpenMode(common::WriteExclusive);
+  const std::string path = shell::DataPath("ITEMS.DAT");
+  common::RecordFile file;
+  if (int code = file.Create(path, ItemTable::kSize))
+    common::RuntimeError(code, "creating ITEMS.DAT");
+  if (int code = file.Write(table.data())) common::RuntimeError(code, "writing ITEMS.DAT");
+  if (int code = file.Close()) common::RuntimeError(code, "closing ITEMS.DAT");
+}
+
+}  // namespace items

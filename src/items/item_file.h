@@ -1,0 +1,59 @@
+#pragma once
+// ITEMS.DAT: the table of the game's 99 item definitions, stored as one
+// record of 99 x 204 bytes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/record.h"
+
+namespace items {
+
+constexpr int MaxItems = 99;
+constexpr size_t kItemDefSize = 204;
+
+struct ItemTable : common::RecordBytes<MaxItems * kItemDefSize> {};
+static_assert(sizeof(ItemTable::bytes) == 20196);
+
+// One item of the table (1-99), read and written in place.
+class ItemDef {
+ public:
+  static constexpr size_t kItemName = 0, kActionText = 31, kUsedOnce = 72, kIsArmour = 73,
+                          kIsWeapon = 74, kCanBeSold = 75, kGoldValue = 77, kBreakChance = 81,
+                          kArmourDefence = 85, kWeaponStrength = 87, kUsableRef = 91,
+                          kUseText = 104, kDescription = 135, kIsQuestItem = 166;
+
+  ItemDef(ItemTable& table, int number) : table_(table), base_((number - 1) * kItemDefSize) {}
+
+  std::string itemName() const { return table_.PString(base_ + kItemName, 30); }
+  void setItemName(std::string_view name) { table_.SetPString(base_ + kItemName, 30, name); }
+  std::string actionText() const { return table_.PString(base_ + kActionText, 40); }
+  void setActionText(std::string_view text) { table_.SetPString(base_ + kActionText, 40, text); }
+  bool usedOnce() const { return table_.Flag(base_ + kUsedOnce); }
+  bool isArmour() const { return table_.Flag(base_ + kIsArmour); }
+  bool isWeapon() const { return table_.Flag(base_ + kIsWeapon); }
+  bool canBeSold() const { return table_.Flag(base_ + kCanBeSold); }
+  int32_t goldValue() const { return table_.I32(base_ + kGoldValue); }
+  void setGoldValue(int32_t value) { table_.SetI32(base_ + kGoldValue, value); }
+  int16_t breakChance() const { return table_.I16(base_ + kBreakChance); }
+  int16_t armourDefence() const { return table_.I16(base_ + kArmourDefence); }
+  int16_t weaponStrength() const { return table_.I16(base_ + kWeaponStrength); }
+  std::string usableRef() const { return table_.PString(base_ + kUsableRef, 12); }
+  std::string useText() const { return table_.PString(base_ + kUseText, 30); }
+  std::string description() const { return table_.PString(base_ + kDescription, 30); }
+  bool isQuestItem() const { return table_.Flag(base_ + kIsQuestItem); }
+
+ private:
+  ItemTable& table_;
+  size_t base_;
+};
+
+// The item table held for the whole run.
+ItemTable& TheItemTable();
+
+// Makes the item table equal to ITEMS.DAT, creating an empty file when there is none.
+void LoadItems();
+// Writes the item table as the whole of ITEMS.DAT.
+void SaveItems();
+
+}  // namespace items

@@ -1,0 +1,53 @@
+#include "maintenance/game_options.h"
+
+#include <string>
+
+#include "common/format.h"
+#include "console/fields.h"
+#include "console/keys.h"
+#include "console/print.h"
+#include "shell/game_settings.h"
+
+namespace maintenance {
+
+void GameOptionsEditor() {
+  shell::GameSettings& settings = shell::TheGameSettings();
+  console::HotKeyPrompt("", 0, 0, 1);
+  for (;;) {
+    console::PrintLine("`r0`c  `r1`%KELP II OPTION EDITOR`r0");
+    console::PrintLine("");
+    console::PrintLine("  `2(`0A`2) Path to favorite text editor: `0" + settings.editorPath());
+    console::PrintLine("  `2(`0B`2) Milliseconds between each poll: `0" +
+                       common::DecimalText(settings.pollMilliseconds()));
+    console::PrintLine("  `2(`0D`2) Days of inactivity until deletion: `0" +
+                       common::DecimalText(settings.inactiveDays()));
+    console::PrintLine("  `2(`0E`2) Buffer extra keystrokes? (can make movement faster): `0" +
+                       console::YesNoText(settings.bufferKeystrokes()));
+    console::PrintLine("  `2(`0Q`2) Quit");
+    switch (console::HotKeyPrompt("ABDEQ", 1, 5, 0)) {
+      case 27:
+      case 'Q':
+        return;
+      case 'A': {
+        std::string text;
+        console::InputText(text, 37, 5, 40, 1, 15, settings.editorPath());
+        settings.setEditorPath(text);  // cut to the field's 60 characters
+        break;
+      }
+      case 'B':
+        settings.setPollMilliseconds(
+            console::InputNumber(39, 6, 6, 1, 15, settings.pollMilliseconds()));
+        break;
+      case 'D':
+        settings.setInactiveDays(console::InputNumber(42, 7, 6, 1, 15, settings.inactiveDays()));
+        break;
+      case 'E':
+        settings.setBufferKeystrokesByte(common::Toggled(settings.bufferKeystrokesByte()) ? 1 : 0);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace maintenance

@@ -1,0 +1,122 @@
+#include "shell/game_settings.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/clock.h"
+#include "common/errors.h"
+#include "common/files.h"
+#include "console/keys.h"
+#include "console/print.h"
+#include "shell/startup.h"
+
+namespace shell {
+namespace {
+
+struct SettingsState {
+  GameSettings settings;
+  // The record as it was last read from or written to the file: what the
+  // operator changed is what differs from it.
+  GameSettings onDisk;
+};
+SettingsState state;
+
+constexpr const char* kFileName = "GAME.DAT";
+
+// The byte ranges of the options this program edits.
+struct Range {
+  size_t offset;
+  size_t size;
+};
+constexpr Range kOptionRanges[] = {
+    {GameSettings::kInactiveDays, 4},
+    {GameSettings::kEditorPath, GameSettings::kEditorPathCapacity + 1},
+    {GameSettings::kPollMilliseconds, 4},
+    {GameSettings::kUnlabelledSetting, 4},
+    {GameSettings::kBufferKeystrokes, 1},
+};
+
+// Puts into current the options that the operator changed since the load.
+void MergeChangedOptions(GameSettings& current) {
+  for (const Range& r : kOptionRanges) {
+    auto mine = state.settings.bytes.begin() + r.offset;
+    auto loaded = state.onDisk.bytes.begin() + r.offset;
+    if (!std::equal(mine, mine + r.size, loaded))
+      std::copy(mine, mine + r.size, current.bytes.begin() + r.offset);
+  }
+}
+
+void ShowCreationScreen() {
+  console::PrintLine("`c  `%** CREATING THE GAME.DAT FILE **");
+  console::PrintLine("");
+}
+
+}  // namespace
+
+GameSettings& TheGameSettings() {
+  return state.settings;
+}
+
+void SetGameDefaults() {
+  state.settings.bytes.fill(0);
+  state.settings.setEditorPath("C:\\WINDOWS\\COMMAND\\EDIT.COM");
+}
+
+void LoadGameSettings() {
+  common::SetOpenMode(common::ReadDenyWrite);
+  const std::string path = DataPath(kFileName);
+  if (common::DataFileIsThere(path)) {
+    common::RecordFile file;
+    common::OpenExistingOrStop(file, path, GameSettings::kSize, "opening GAME.DAT");
+    if (int code = file.Read(state.settings.data())) common::RuntimeError(code, "reading GAME.DAT");
+    if (int code = file.Close()) common::RuntimeError(code, "closing GAME.DAT");
+    state.onDisk = state.settings;
+    return;
+  }
+  ShowCreationScreen();
+  common::PauseHundredths(40);
+  SetGameDefaults();
+  GameSettings& s = state.settings;
+  s.setInactiveDays(15);
+  s.setPollMilliseconds(100);
+  s.setUnlabelledSetting(100);
+  s.setBufferKeystrokesByte(1);
+  SaveGameSettings();
+  console::PrintLine("  `2Done.  You can now play locally by typing KELP2 from dos, for");
+  console::PrintLine("  BBS setup check the (`!S`2)etup nodes option in this program, then have");
+  console::PrintLine("  your BBS \"`%CALL KELP2 <NODE NUM>`2\" to run that configuration!");
+  console::PrintLine("");
+  console::PrintLine("  `!EXAMPLE:  `%CALL KELP2 1  (runs the node 1 configuration)`\\");
+  console::MorePause();
+}
+
+void SaveGameSettings() {
+  common::SetOpenMode(common::WriteExclusive);
+  const std::string path = DataPath(kFileName);
+  common::RecordFile file;
+  GameSettings toWrite = state.settings;
+  if (common::DataFileIsThere(path)) {
+    // Read what is there now, with every other writer kept out until the
+    // write is done, and change only the options the operator changed.
+    common::SetOpenMode(common::WriteExclusive);
+    common::OpenExistingOrStop(file, path, GameSettings::kSize, "opening GAME.DAT for writing");
+    GameSettings current;
+    if (file.Read(current.data()) == 0) {
+      toWrite = current;
+      MergeChangedOptions(toWrite);
+    }
+    if (int code = file.Seek(0)) common::RuntimeError(code, "writing GAME.DAT");
+  } else if (int code = file.Create(path, GameSettings::kSize)) {
+    common::RuntimeError(code, "creating GAME.DAT");
+  }
+  if (int code = file.Write(toWrite.data())) common::RuntimeError(code, "writing GAME.DAT");
+  // A longer file keeps only the one record.
+  std::error_code error;
+  std::filesystem::resize_file(path, GameSettings::kSize, error);
+  if (error) common::RuntimeError(101, "writing GAME.DAT");
+  if (int code = file.Close()) common::RuntimeError(code, "closing GAME.DAT");
+  state.settings = toWrite;
+  state.onDisk = toWrite;
+}
+
+}  // namespace shell

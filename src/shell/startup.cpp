@@ -1,0 +1,156 @@
+#include "shell/startup.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/files.h"
+#include "console/console.h"
+#include "console/keys.h"
+#include "console/print.h"
+#include "console/windows.h"
+#include "items/item_file.h"
+#include "maintenance/game_options.h"
+#include "maintenance/reset_game.h"
+#include "platform/stop.h"
+#include "shell/game_settings.h"
+
+namespace shell {
+namespace {
+
+// The release number shown in the main menu's title bar.
+constexpr int kReleaseNumber = 100;
+
+struct ShellState {
+  std::string dataDirectory = "/";
+  std::string exportPath;
+  std::string importPath;
+  bool nodesConfigured = false;
+};
+ShellState state;
+
+constexpr const char* kClosingLine = "  `0Saving changes.  Thanks for using this product.";
+
+void StartUp(std::string_view argv0) {
+  console::ResetAnsiState();
+  SetDataDirectory(ExeDirectory(argv0));
+  console::PrintLine("  `!\x16`2 Initializing Varibles");
+  LoadGameSettings();
+  console::InitWindows();
+  console::ResetAnsiState();
+  items::LoadItems();
+  console::SetBackground(0);
+  console::HotKeyPrompt("", 0, 0, 1);
+}
+
+void ShowMainMenu() {
+  console::PrintLine("`r0`c                 `r1   `%KELP II: CONFIGURE " +
+                     std::to_string(kReleaseNumber) + "  `r0");
+  console::PrintLine(std::string(37, ' '));
+  console::PrintLine("  `2(`%G`2)ame Options");
+  console::PrintLine(state.nodesConfigured ? "  `2(`%S`2)etup Nodes With BBS"
+                                           : "  `2(`%S`2)etup Nodes With BBS <= `4DO THIS FIRST!");
+  console::PrintLine("  `2(`%W`2)orld Editor");
+  console::PrintLine("  `2(`%U`2)se Player Editor");
+  console::PrintLine("  `2(`%D`2)iagnostics on people playing now");
+  console::PrintLine("  `2(`%I`2)tem Editor");
+  console::PrintLine("  `2(`%R`2)eset Game");
+  console::PrintLine("  `2(`4Q`2)uit & Save");
+  console::CursorOff();
+}
+
+[[noreturn]] void QuitAndSave() {
+  console::CursorUnderline();
+  console::PrintLine("`%`r0");
+  SaveGameSettings();
+  console::PrintLine("`0");
+  console::MoveCursor(1, 23);
+  console::ResetAnsiState();
+  console::PrintLine(kClosingLine);
+  console::PrintLine("`%");
+  console::CursorUnderline();
+  platform::StopProgram(0, {"  Saving changes.  Thanks for using this product."});
+}
+
+// Runs the editor behind a main menu key; false for a key no entry has.
+bool RunEntry(uint8_t key) {
+  switch (key) {
+    case 'G':
+      maintenance::GameOptionsEditor();
+      return true;
+    case 'R':
+      maintenance::ResetGame();
+      return true;
+    case 'S':
+    case 'W':
+    case 'U':
+    case 'D':
+    case 'I':
+      // Editors still to come: the entry returns straight to the menu.
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr std::string_view kMenuKeys = "GSWUDIRQ";
+
+}  // namespace
+
+const std::string& DataDirectory() {
+  return state.dataDirectory;
+}
+
+void SetDataDirectory(std::string directory) {
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  state.dataDirectory = std::move(directory);
+  state.exportPath = state.dataDirectory + "CRAP.DAT";
+  state.importPath = state.dataDirectory + "MAP.DAT";
+}
+
+std::string DataPath(std::string_view name) {
+  return common::ResolveDataPath(state.dataDirectory, std::string(name));
+}
+
+std::string ExeDirectory(std::string_view argv0) {
+  namespace fs = std::filesystem;
+  fs::path program;
+  if (argv0.find('/') != std::string_view::npos) {
+    // As the user started it: a link to the binary placed in a game
+    // directory makes that directory the data directory.
+    program = fs::path(std::string(argv0));
+    if (program.is_relative()) {
+      std::error_code error;
+      fs::path cwd = fs::current_path(error);
+      if (!error) program = cwd / program;
+    }
+    program = program.lexically_normal();
+  } else {
+    // Found through PATH: the program file itself.
+    std::error_code error;
+    program = fs::read_symlink("/proc/self/exe", error);
+  }
+  std::string directory = program.parent_path().string();
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  return directory;
+}
+
+void RunConfigurator(std::string_view argv0) {
+  StartUp(argv0);
+  for (;;) {
+    console::ResetAnsiState();
+    uint8_t key;
+    do {
+      ShowMainMenu();
+      key = console::HotKeyPrompt(kMenuKeys, 1, 5, 0);
+    } while (key == 0);
+    if (key == 27 || key == 'Q') QuitAndSave();
+    if (RunEntry(key)) {
+      auto number = static_cast<int>(kMenuKeys.find(static_cast<char>(key)) + 1);
+      console::HotKeyPrompt("", 0, 0, number);
+    }
+  }
+}
+
+}  // namespace shell
