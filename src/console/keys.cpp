@@ -1,5 +1,124 @@
+// Keys in the PC's two-step form, and the prompts built on them: the hot-key
+// menu prompt with its check-mark marker, the MORE pause and the Yes/No text.
 #include "console/keys.h"
 
+#include <optional>
+
+#include "console/console.h"
+#include "console/print.h"
+#include "console/state.h"
+#include "platform/keyboard.h"
+
 namespace console {
-void ResetKeysModule() {}
+namespace {
+
+constexpr size_t kMaxKeys = 255;
+constexpr uint8_t kMarker = 251;  // a check mark in code page 437
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEscape = 27;
+
+struct KeysState {
+  int16_t menuSelection = 1;
+  // The scan code of an extended key whose 0 has been given already.
+  std::optional<uint8_t> pendingScan;
+};
+KeysState keysState;
+
+uint8_t UpperCased(uint8_t ch) {
+  return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch;
+}
+
+void EraseMarker() {
+  WriteRaw("\b ");
+}
+
+}  // namespace
+
+void ResetKeysModule() {
+  keysState = KeysState{};
+}
+
+uint8_t ReadKey() {
+  if (keysState.pendingScan) {
+    const uint8_t scan = *keysState.pendingScan;
+    keysState.pendingScan.reset();
+    return scan;
+  }
+  const platform::Key key = platform::Keys().WaitKey();
+  if (key.ch != 0) return key.ch;
+  keysState.pendingScan = key.scan;
+  return 0;
+}
+
+bool KeyPressed() {
+  return keysState.pendingScan.has_value() || platform::Keys().KeyWaiting();
+}
+
+int16_t& MenuSelection() {
+  return keysState.menuSelection;
+}
+
+uint8_t HotKeyPrompt(std::string_view keys, int column, int row, int initialItem) {
+  if (keys.size() > kMaxKeys) keys = keys.substr(0, kMaxKeys);
+  int16_t& selection = keysState.menuSelection;
+  if (initialItem != 0) selection = static_cast<int16_t>(initialItem);
+  if (keys.empty()) return 0;
+  const int16_t count = static_cast<int16_t>(keys.size());
+  // A selection left over from a longer menu starts this one at its top.
+  if (selection < 1 || selection > count) selection = 1;
+
+  auto markedKey = [&] { return static_cast<uint8_t>(keys[selection - 1]); };
+  uint8_t result = 0;
+  for (bool done = false; !done;) {
+    MoveCursor(column, row - 1 + selection);
+    WriteRawChar(kMarker);
+    for (;;) {
+      const uint8_t k = UpperCased(ReadKey());
+      if (k == 0) {
+        const uint8_t scan = ReadKey();
+        if (scan == platform::scan::kUp) {
+          selection = selection == 1 ? count : selection - 1;
+          EraseMarker();
+          break;
+        }
+        if (scan == platform::scan::kDown) {
+          selection = selection == count ? 1 : selection + 1;
+          EraseMarker();
+          break;
+        }
+        result = scan == platform::scan::kDelete ? markedKey() : 0;
+        done = true;
+        break;
+      }
+      if (k == kEscape) {
+        result = kEscape;
+      } else if (keys.find(static_cast<char>(k)) != std::string_view::npos) {
+        result = k;
+      } else if (k == ' ' || k == kEnter) {
+        result = markedKey();
+      } else {
+        continue;  // not one of this menu's keys: keep waiting
+      }
+      done = true;
+      break;
+    }
+  }
+  EraseMarker();
+  return result;
+}
+
+void MorePause() {
+  constexpr int kPromptWidth = 8;  // "  [MORE]" as it shows on the screen
+  SetForeground(2);
+  Print("  `![`9MORE`!]");
+  ReadKey();
+  for (int i = 0; i < kPromptWidth; ++i) Print("\b");
+  for (int i = 0; i < kPromptWidth; ++i) Print(" ");
+  for (int i = 0; i < kPromptWidth; ++i) Print("\b");
+}
+
+std::string YesNoText(bool flag) {
+  return flag ? "`%Yes" : "`4No ";
+}
+
 }  // namespace console
