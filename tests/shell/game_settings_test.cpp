@@ -1,0 +1,130 @@
+#include "shell/game_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/stop.h"
+#include "support/shell_fixture.h"
+
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::ShellTest;
+using testing_support::WriteBytes;
+
+// Every byte of a fresh GAME.DAT, as the game expects it.
+std::vector<uint8_t> NewGameFile() {
+  std::vector<uint8_t> bytes(2222, 0);
+  bytes[8] = 15;
+  const std::string path = "C:\\WINDOWS\\COMMAND\\EDIT.COM";
+  bytes[162] = static_cast<uint8_t>(path.size());
+  std::copy(path.begin(), path.end(), bytes.begin() + 163);
+  bytes[223] = 100;
+  bytes[227] = 100;
+  bytes[231] = 1;
+  return bytes;
+}
+
+std::vector<uint8_t> Pattern(size_t size) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+  return bytes;
+}
+
+TEST(GameSettingsRecord, EachAccessorChangesOnlyItsOwnBytes) {
+  struct Case {
+    const char* name;
+    void (*change)(shell::GameSettings&);
+    size_t offset, size;
+  } cases[] = {
+      {"inactiveDays", [](shell::GameSettings& s) { s.setInactiveDays(-2); }, 8, 4},
+      {"editorPath", [](shell::GameSettings& s) { s.setEditorPath(std::string(70, 'e')); }, 162,
+       61},
+      {"pollMilliseconds", [](shell::GameSettings& s) { s.setPollMilliseconds(0x01020304); }, 223,
+       4},
+      {"unlabelledSetting", [](shell::GameSettings& s) { s.setUnlabelledSetting(0); }, 227, 4},
+      {"bufferKeystrokes", [](shell::GameSettings& s) { s.setBufferKeystrokesByte(0x5a); }, 231, 1},
+  };
+  for (const Case& c : cases) {
+    shell::GameSettings s;
+    auto pattern = Pattern(2222);
+    std::copy(pattern.begin(), pattern.end(), s.bytes.begin());
+    c.change(s);
+    for (size_t i = 0; i < 2222; ++i) {
+      if (i < c.offset || i >= c.offset + c.size) {
+        ASSERT_EQ(s.bytes[i], pattern[i]) << c.name << " " << i;
+      }
+    }
+  }
+  shell::GameSettings s;
+  s.setEditorPath(std::string(70, 'e'));
+  EXPECT_EQ(s.editorPath(), std::string(60, 'e'));  // cut to the field
+  s.bytes[162] = 200;                               // a length over the field reads as the field
+  EXPECT_EQ(s.editorPath().size(), 60u);
+  EXPECT_EQ(s.I32(223), s.pollMilliseconds());
+}
+
+class GameSettingsTest : public ShellTest {};
+
+TEST_F(GameSettingsTest, FirstRunCreatesTheFileWithItsScreen) {
+  keys.Type(" ");  // the MORE prompt
+  shell::LoadGameSettings();
+  EXPECT_EQ(ReadBytes(File("GAME.DAT")), NewGameFile());
+  EXPECT_EQ(screen().RowText(3).substr(0, 36), "  ** CREATING THE GAME.DAT FILE **  ");
+  EXPECT_EQ(screen().RowText(5).substr(0, 26), "  Done.  You can now play ");
+  EXPECT_EQ(keys.Remaining(), 0u);
+  EXPECT_GE(clock.SleptMs(), 400);  // the pause on the creation screen
+}
+
+TEST_F(GameSettingsTest, ReservedBytesSurviveLoadAndSaveAndALongFileIsCut) {
+  auto bytes = Pattern(3000);
+  WriteBytes(File("GAME.DAT"), bytes);
+  shell::LoadGameSettings();
+  shell::TheGameSettings().setPollMilliseconds(250);
+  shell::SaveGameSettings();
+  auto expected = std::vector<uint8_t>(bytes.begin(), bytes.begin() + 2222);
+  expected[223] = 250;
+  expected[224] = expected[225] = expected[226] = 0;
+  EXPECT_EQ(ReadBytes(File("GAME.DAT")), expected);
+}
+
+TEST_F(GameSettingsTest, SaveKeepsWhatTheGameWroteMeanwhile) {
+  WriteBytes(File("GAME.DAT"), NewGameFile());
+  shell::LoadGameSettings();
+  shell::TheGameSettings().setInactiveDays(30);
+
+  // A node of the game changes its own state and one option meanwhile.
+  auto onDisk = NewGameFile();
+  onDisk[0] = 0x77;
+  onDisk[2000] = 0x42;
+  onDisk[223] = 50;
+  WriteBytes(File("GAME.DAT"), onDisk);
+
+  shell::SaveGameSettings();
+  auto expected = onDisk;
+  expected[8] = 30;
+  EXPECT_EQ(ReadBytes(File("GAME.DAT")), expected);
+}
+
+TEST_F(GameSettingsTest, FileFoundWhateverItsLetterCase) {
+  auto bytes = NewGameFile();
+  bytes[8] = 99;
+  WriteBytes(File("game.dat"), bytes);
+  shell::LoadGameSettings();
+  EXPECT_EQ(shell::TheGameSettings().inactiveDays(), 99);
+  EXPECT_FALSE(testing_support::Exists(File("GAME.DAT")));
+}
+
+TEST_F(GameSettingsTest, AFileTooShortStopsWithError100) {
+  WriteBytes(File("GAME.DAT"), std::vector<uint8_t>(2221, 0));
+  try {
+    shell::LoadGameSettings();
+    FAIL() << "a short GAME.DAT must stop the program";
+  } catch (const platform::ProgramStop& stop) {
+    EXPECT_EQ(stop.exitCode, 100);
+    ASSERT_EQ(stop.shellLines.size(), 1u);
+    EXPECT_EQ(stop.shellLines[0].rfind("Runtime error 100 at ", 0), 0u) << stop.shellLines[0];
+  }
+  EXPECT_EQ(ReadBytes(File("GAME.DAT")).size(), 2221u);  // left as it was
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// A fresh directory under /tmp for one test, removed with everything in it
+// when the test ends; and small helpers to read and write whole files.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  // The directory, ending in "/".
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+bool Exists(const std::string& path);
+
+// Runs the current directory elsewhere for the lifetime of the object.
+class ChangeDirectory {
+ public:
+  explicit ChangeDirectory(const std::string& path);
+  ~ChangeDirectory();
+
+ private:
+  std::string previous_;
+};
+
+}  // namespace testing_support
