@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Builds the configurator and starts it on the demo data directory ./demo:
-# the data directory is the program's own, so the binary is linked there.
+# Builds the configurator and starts it on the demo data directory ./demo.
+# The data directory is the program's own directory, so the binary is linked
+# into it; sample GAME.DAT and ITEMS.DAT are put there on the first run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target k2cfg
-mkdir -p demo
-ln -sf "$PWD/build/k2cfg" demo/k2cfg
+need=()
+for pkg in cmake ninja-build g++; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi
+  $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}"
+fi
+cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK2_TESTS=OFF -DK2_BENCH=OFF >/dev/null
+cmake --build build-demo --target k2cfg make_demo_data
+build-demo/tools/make_demo_data demo
+ln -sf "$PWD/build-demo/k2cfg" demo/k2cfg
 exec demo/k2cfg

@@ -41,6 +41,8 @@ class ItemDef {
   std::string usableRef() const { return table_.PString(base_ + kUsableRef, 12); }
   std::string useText() const { return table_.PString(base_ + kUseText, 30); }
   std::string description() const { return table_.PString(base_ + kDescription, 30); }
+  void setDescription(std::string_view text) { table_.SetPString(base_ + kDescription, 30, text); }
+  void setCanBeSold(bool value) { table_.SetFlag(base_ + kCanBeSold, value); }
   bool isQuestItem() const { return table_.Flag(base_ + kIsQuestItem); }
 
  private:
