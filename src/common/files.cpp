@@ -1,1 +1,471 @@
 #include "common/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/errors.h"
+#include "platform/clock.h"
+#include "platform/share.h"
+
+namespace common {
+namespace {
+
+struct FilesState {
+  uint8_t openMode = 0x02;
+  int dosMajor = 7;
+  uint16_t lastDosError = 0;
+};
+FilesState state;
+
+constexpr uint8_t kCtrlZ = 26;
+constexpr size_t kCopyBlock = 2048;
+constexpr int kRetryPauseMs = 500;
+constexpr int16_t kRetrySeconds = 10;
+// What a plain text file is opened with: read-only, compatibility mode.
+constexpr platform::ShareMode kTextRead{platform::ShareAccess::Read,
+                                        platform::ShareDeny::Compatibility};
+
+// Opens name with a DOS open-mode byte. Returns the descriptor or -1 with
+// error set to the DOS code.
+int OpenWithMode(const std::string& name, uint8_t openMode, int& error) {
+  platform::ShareMode mode;
+  if (!platform::DecodeOpenMode(openMode, mode)) {
+    error = 12;  // invalid file access code
+    return -1;
+  }
+  platform::SharedOpen opened = platform::OpenShared(name, mode);
+  error = opened.error;
+  return opened.fd;
+}
+
+// Reads up to count bytes, as many as the file has. -1 on a read error.
+ssize_t ReadFully(int fd, uint8_t* data, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = read(fd, data + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// Writes count bytes; returns how many were written before the disk was full
+// or the write failed (errorOut then holds errno, 0 on success).
+size_t WriteFully(int fd, const uint8_t* data, size_t count, int& errorOut) {
+  size_t done = 0;
+  errorOut = 0;
+  while (done < count) {
+    ssize_t n = write(fd, data + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      errorOut = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+int WriteErrorCode(int err) {
+  return err == EBADF ? 5 : 101;
+}
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto up = [](char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
+// Closes a descriptor on every way out of a scope.
+struct FdGuard {
+  int fd = -1;
+  ~FdGuard() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+}  // namespace
+
+void SetOpenMode(uint8_t kind) {
+  const bool sharing = state.dosMajor >= 3;
+  switch (kind) {
+    case ReadDenyWrite:
+      state.openMode = sharing ? 0x20 : 0x00;
+      break;
+    case WriteExclusive:
+      state.openMode = sharing ? 0x11 : 0x01;
+      break;
+    case ReadWriteCompat:
+      state.openMode = 0x02;
+      break;
+    case ReadDenyNone:
+      state.openMode = sharing ? 0x40 : 0x00;
+      break;
+    case WriteDenyNone:
+      state.openMode = sharing ? 0x41 : 0x01;
+      break;
+    default:
+      break;
+  }
+}
+
+uint8_t OpenMode() {
+  return state.openMode;
+}
+void SetDosMajorVersion(int major) {
+  state.dosMajor = major;
+}
+void ResetFilesModule() {
+  state = FilesState{};
+}
+uint16_t LastDosError() {
+  return state.lastDosError;
+}
+
+std::string ResolveDataPath(const std::string& directory, const std::string& name) {
+  std::string exact = directory + name;
+  struct stat info {};
+  if (lstat(exact.c_str(), &info) == 0) return exact;
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return exact;
+  // Of several spellings, the first in byte order, so the choice never
+  // depends on the order the directory lists them.
+  std::vector<std::string> matches;
+  while (dirent* entry = readdir(dir)) {
+    std::string entryName = entry->d_name;
+    if (EqualIgnoringCase(entryName, name)) matches.push_back(entryName);
+  }
+  closedir(dir);
+  if (matches.empty()) return exact;
+  return directory + *std::min_element(matches.begin(), matches.end());
+}
+
+bool FileExists(const std::string& name) {
+  SetOpenMode(ReadDenyNone);
+  platform::SharedOpen opened = platform::OpenShared(name, kTextRead);
+  if (opened.fd < 0) return false;
+  close(opened.fd);
+  return true;
+}
+
+void DeleteFile(const std::string& name) {
+  if (!FileExists(name)) return;
+  // A file that some open holds is not erased, as DOS refuses; that and every
+  // other failure is passed over.
+  (void)platform::DeleteShared(name);
+}
+
+int CopyFile(const std::string& source, const std::string& destination) {
+  if (source == destination) return 1;
+  // Another spelling of the same file (./x and x, a link) would be emptied
+  // by the create below before a byte was read.
+  struct stat sourceInfo {};
+  struct stat destinationInfo {};
+  if (stat(source.c_str(), &sourceInfo) == 0 && stat(destination.c_str(), &destinationInfo) == 0 &&
+      sourceInfo.st_dev == destinationInfo.st_dev && sourceInfo.st_ino == destinationInfo.st_ino) {
+    return 1;
+  }
+  int error = 0;
+  FdGuard in{OpenWithMode(source, state.openMode, error)};
+  if (in.fd < 0) return 2;
+  platform::SharedOpen created = platform::CreateShared(destination);
+  if (created.fd < 0) return 3;
+  FdGuard out{created.fd};
+
+  uint8_t block[kCopyBlock];
+  size_t readCount = 0;
+  size_t written = 0;
+  do {
+    SetOpenMode(ReadDenyWrite);
+    ssize_t got = ReadFully(in.fd, block, sizeof block);
+    if (got < 0) RuntimeError(100, "copying " + source);
+    readCount = static_cast<size_t>(got);
+    int writeError = 0;
+    written = WriteFully(out.fd, block, readCount, writeError);
+    // A full disk shows as a short block; any other write failure stops.
+    if (writeError != 0 && writeError != ENOSPC && writeError != EDQUOT) {
+      RuntimeError(101, "copying to " + destination);
+    }
+  } while (readCount != 0 && readCount == written);
+  return readCount == written ? 0 : 4;
+}
+
+void AppendLine(std::string_view line, const std::string& fileName) {
+  SharedTextFile file;
+  file.Assign(fileName);
+  int result = FileExists(fileName) ? file.Append() : file.Create();
+  if (result != 0) return;
+  file.WriteLine(line);
+  file.Close();
+}
+
+int RetryWhileDenied(const std::function<int()>& operation) {
+  const double start = SecondsSinceMidnight();
+  for (;;) {
+    int code = operation();
+    if (code != 5) return code;
+    platform::TheClock().SleepMs(kRetryPauseMs);
+    if (SecondsHavePassed(start, kRetrySeconds)) return code;
+  }
+}
+
+bool DataFileIsThere(const std::string& name) {
+  if (FileExists(name)) return true;
+  struct stat info {};
+  return stat(name.c_str(), &info) == 0 || lstat(name.c_str(), &info) == 0;
+}
+
+void OpenExistingOrStop(RecordFile& file, const std::string& name, size_t recordSize,
+                        std::string_view place) {
+  int code = RetryWhileDenied([&] { return file.OpenExisting(name, recordSize); });
+  if (code != 0) RuntimeError(code, place);
+}
+
+// ---- RecordFile -----------------------------------------------------------
+
+RecordFile::~RecordFile() {
+  Close();
+}
+
+int RecordFile::OpenExisting(const std::string& name, size_t recordSize) {
+  Close();
+  int error = 0;
+  int fd = OpenWithMode(name, state.openMode, error);
+  if (fd < 0) return error;
+  fd_ = fd;
+  recordSize_ = recordSize == 0 ? 1 : recordSize;
+  return 0;
+}
+
+int RecordFile::Create(const std::string& name, size_t recordSize) {
+  Close();
+  platform::SharedOpen created = platform::CreateShared(name);
+  if (created.fd < 0) return created.error;
+  fd_ = created.fd;
+  recordSize_ = recordSize == 0 ? 1 : recordSize;
+  return 0;
+}
+
+int RecordFile::Seek(int64_t recordIndex) {
+  if (fd_ < 0) return 103;
+  if (recordIndex < 0) return 100;
+  off_t offset = static_cast<off_t>(recordIndex) * static_cast<off_t>(recordSize_);
+  if (lseek(fd_, offset, SEEK_SET) < 0) return 100;
+  return 0;
+}
+
+int RecordFile::Read(uint8_t* record) {
+  if (fd_ < 0) return 103;
+  ssize_t got = ReadFully(fd_, record, recordSize_);
+  if (got < 0 || static_cast<size_t>(got) != recordSize_) return 100;
+  return 0;
+}
+
+int RecordFile::Write(const uint8_t* record) {
+  if (fd_ < 0) return 103;
+  int err = 0;
+  size_t written = WriteFully(fd_, record, recordSize_, err);
+  if (written != recordSize_) return WriteErrorCode(err);
+  return 0;
+}
+
+int64_t RecordFile::RecordCount() {
+  if (fd_ < 0) return 0;
+  struct stat info {};
+  if (fstat(fd_, &info) != 0) return 0;
+  return static_cast<int64_t>(info.st_size) / static_cast<int64_t>(recordSize_);
+}
+
+int RecordFile::Close() {
+  if (fd_ < 0) return 103;
+  int result = close(fd_) == 0 ? 0 : 101;
+  fd_ = -1;
+  return result;
+}
+
+// ---- SharedTextFile -------------------------------------------------------
+
+SharedTextFile::~SharedTextFile() {
+  if (IsOpen()) Close();
+}
+
+void SharedTextFile::Assign(const std::string& name) {
+  if (IsOpen()) Close();
+  name_ = name;
+  mode_ = Mode::Closed;
+  position_ = 0;
+  end_ = 0;
+}
+
+int SharedTextFile::OpenInput() {
+  if (IsOpen()) Close();
+  SetOpenMode(ReadDenyNone);
+  state.lastDosError = 0;
+  int error = 0;
+  int fd = OpenWithMode(name_, state.openMode, error);
+  if (fd >= 0) {
+    fd_ = fd;
+    mode_ = Mode::Input;
+  } else {
+    state.lastDosError = static_cast<uint16_t>(error);
+  }
+  position_ = 0;
+  end_ = 0;
+  SetOpenMode(ReadWriteCompat);
+  return fd >= 0 ? 0 : state.lastDosError;
+}
+
+int SharedTextFile::Create() {
+  if (IsOpen()) Close();
+  platform::SharedOpen created = platform::CreateShared(name_);
+  if (created.fd >= 0) {
+    fd_ = created.fd;
+    mode_ = Mode::Output;
+  } else {
+    state.lastDosError = static_cast<uint16_t>(created.error);
+  }
+  position_ = 0;
+  end_ = 0;
+  SetOpenMode(ReadWriteCompat);
+  return created.fd >= 0 ? 0 : state.lastDosError;
+}
+
+int SharedTextFile::Append() {
+  if (IsOpen()) Close();
+  SetOpenMode(ReadWriteCompat);
+  state.lastDosError = 0;
+  int error = 0;
+  int fd = OpenWithMode(name_, state.openMode, error);
+  if (fd < 0) return Create();
+  fd_ = fd;
+  mode_ = Mode::Output;
+  // Text written before may end in Ctrl-Z: new lines go over the first one
+  // in the last 128-byte block.
+  struct stat info {};
+  off_t length = fstat(fd_, &info) == 0 ? info.st_size : 0;
+  off_t appendAt = 0;
+  if (length > 0) {
+    off_t blockStart = (length - 1) / 128 * 128;
+    uint8_t block[128];
+    ssize_t got = pread(fd_, block, sizeof block, blockStart);
+    if (got < 0) got = 0;
+    const uint8_t* ctrlZ = std::find(block, block + got, kCtrlZ);
+    appendAt = blockStart + (ctrlZ - block);
+  }
+  lseek(fd_, appendAt, SEEK_SET);
+  position_ = 0;
+  end_ = 0;
+  SetOpenMode(ReadWriteCompat);
+  return 0;
+}
+
+int SharedTextFile::Refill() {
+  position_ = 0;
+  end_ = 0;
+  ssize_t got = ReadFully(fd_, buffer_, sizeof buffer_);
+  if (got > 0) end_ = static_cast<uint16_t>(got);
+  return end_;
+}
+
+bool SharedTextFile::AtEnd() {
+  if (mode_ != Mode::Input) return true;
+  if (position_ >= end_ && Refill() == 0) return true;
+  return buffer_[position_] == kCtrlZ;
+}
+
+bool SharedTextFile::ReadLine(std::string& line) {
+  line.clear();
+  if (AtEnd()) return false;
+  for (;;) {
+    if (position_ >= end_ && Refill() == 0) return true;
+    uint8_t ch = buffer_[position_];
+    if (ch == kCtrlZ) return true;  // the end of the text; stays there
+    ++position_;
+    if (ch == '\r') break;
+    line += static_cast<char>(ch);
+  }
+  // The line feed after the carriage return belongs to this line.
+  if (position_ >= end_) Refill();
+  if (position_ < end_ && buffer_[position_] == '\n') ++position_;
+  return true;
+}
+
+void SharedTextFile::Flush() {
+  if (position_ > 0 && fd_ >= 0) {
+    int err = 0;
+    WriteFully(fd_, buffer_, position_, err);  // a failed write is not reported
+  }
+  position_ = 0;
+  end_ = 0;
+}
+
+void SharedTextFile::Write(std::string_view text) {
+  if (mode_ != Mode::Output) return;
+  for (char ch : text) {
+    buffer_[position_++] = static_cast<uint8_t>(ch);
+    if (position_ == sizeof buffer_) Flush();
+  }
+}
+
+void SharedTextFile::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void SharedTextFile::Close() {
+  if (mode_ == Mode::Output) Flush();
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  position_ = 0;
+  end_ = 0;
+  mode_ = Mode::Closed;
+  SetOpenMode(ReadWriteCompat);
+}
+
+// ---- TextReader -----------------------------------------------------------
+
+TextReader::~TextReader() {
+  Close();
+}
+
+int TextReader::Open(const std::string& name) {
+  Close();
+  platform::SharedOpen opened = platform::OpenShared(name, kTextRead);
+  if (opened.fd < 0) return opened.error;
+  fd_ = opened.fd;
+  return 0;
+}
+
+int TextReader::NextByte() {
+  if (fd_ < 0) return -1;
+  if (position_ >= end_) {
+    position_ = 0;
+    end_ = 0;
+    ssize_t got = ReadFully(fd_, buffer_, sizeof buffer_);
+    if (got <= 0) return -1;
+    end_ = static_cast<size_t>(got);
+  }
+  return buffer_[position_++];
+}
+
+void TextReader::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  position_ = 0;
+  end_ = 0;
+}
+
+}  // namespace common
