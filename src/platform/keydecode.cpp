@@ -1,1 +1,228 @@
-// placeholder
+#include "platform/keydecode.h"
+
+#include <cstdlib>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+constexpr size_t kMaxParams = 32;
+
+// The first number of a CSI parameter string ("15;2" gives 15), 0 if none.
+int FirstParam(const std::string& params) {
+  int value = 0;
+  for (char c : params) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value > 1000) return 0;
+  }
+  return value;
+}
+
+// The cursor keys and F1-F4 by the final letter of their CSI or SS3 form.
+uint8_t ScanOfFinal(uint8_t final) {
+  switch (final) {
+    case 'A':
+      return scan::kUp;
+    case 'B':
+      return scan::kDown;
+    case 'C':
+      return scan::kRight;
+    case 'D':
+      return scan::kLeft;
+    case 'H':
+      return scan::kHome;
+    case 'F':
+      return scan::kEnd;
+    case 'P':
+      return scan::kF1;
+    case 'Q':
+      return scan::kF1 + 1;
+    case 'R':
+      return scan::kF1 + 2;
+    case 'S':
+      return scan::kF1 + 3;
+    default:
+      return 0;
+  }
+}
+
+// The keys of the vt220 form CSI n ~.
+uint8_t ScanOfTilde(int n) {
+  switch (n) {
+    case 1:
+    case 7:
+      return scan::kHome;
+    case 2:
+      return scan::kInsert;
+    case 3:
+      return scan::kDelete;
+    case 4:
+    case 8:
+      return scan::kEnd;
+    case 5:
+      return scan::kPageUp;
+    case 6:
+      return scan::kPageDown;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return static_cast<uint8_t>(scan::kF1 + n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return static_cast<uint8_t>(scan::kF1 + 5 + n - 17);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+uint8_t LetterScanCode(uint8_t letter) {
+  static constexpr uint8_t kScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  if (letter >= 'a' && letter <= 'z') return kScan[letter - 'a'];
+  if (letter >= 'A' && letter <= 'Z') return kScan[letter - 'A'];
+  return 0;
+}
+
+Key KeyDecoder::NextKey() {
+  Key k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
+int KeyDecoder::TimeoutMs() const {
+  switch (state_) {
+    case State::Ground:
+      return -1;
+    case State::Escape:
+      return kEscTimeoutMs;
+    default:
+      return kSequenceTimeoutMs;
+  }
+}
+
+void KeyDecoder::Timeout() {
+  if (state_ == State::Escape) Emit(Char(27));
+  // ESC O alone is Alt+O; an SS3 key would have followed at once.
+  if (state_ == State::Ss3 && params_.empty()) Emit(Extended(LetterScanCode('O')));
+  state_ = State::Ground;
+  params_.clear();
+}
+
+void KeyDecoder::Ground(uint8_t byte) {
+  if (byte == 0x1B) {
+    state_ = State::Escape;
+  } else if (byte == 0x7F || byte == 0x08) {
+    Emit(Char(8));
+  } else if (byte == 0) {
+    // Ctrl+Space: no PC key of ours
+  } else if (byte < 0x80) {
+    Emit(Char(byte));
+  } else if (!utf8_) {
+    Emit(Char(byte));
+  } else if (byte >= 0xC2 && byte <= 0xDF) {
+    state_ = State::Utf8, codePoint_ = byte & 0x1F, utf8Left_ = 1, utf8Min_ = 0x80;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    state_ = State::Utf8, codePoint_ = byte & 0x0F, utf8Left_ = 2, utf8Min_ = 0x800;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    state_ = State::Utf8, codePoint_ = byte & 0x07, utf8Left_ = 3, utf8Min_ = 0x10000;
+  }
+  // a stray continuation byte or an invalid lead byte is dropped
+}
+
+void KeyDecoder::FinishCsi(uint8_t final) {
+  uint8_t scanCode = final == '~' ? ScanOfTilde(FirstParam(params_)) : ScanOfFinal(final);
+  // Private-mode and intermediate-byte sequences (mouse, focus) are no keys.
+  bool plain = params_.empty() || (params_[0] >= '0' && params_[0] <= ';');
+  if (scanCode != 0 && plain) Emit(Extended(scanCode));
+}
+
+void KeyDecoder::Feed(uint8_t byte) {
+  switch (state_) {
+    case State::Ground:
+      Ground(byte);
+      return;
+    case State::Escape:
+      state_ = State::Ground;
+      if (byte == '[') {
+        state_ = State::Csi;
+        params_.clear();
+      } else if (byte == 'O') {
+        state_ = State::Ss3;
+        params_.clear();
+      } else if (byte == 0x1B) {
+        Emit(Char(27));  // Esc pressed twice
+        state_ = State::Escape;
+      } else if (byte >= '1' && byte <= '9') {
+        Emit(Extended(static_cast<uint8_t>(scan::kAlt1 + byte - '1')));
+      } else if (byte == '0') {
+        Emit(Extended(scan::kAlt0));
+      } else if (LetterScanCode(byte) != 0) {
+        Emit(Extended(LetterScanCode(byte)));
+      } else if (byte < 0x20) {
+        // Esc followed by a control key: the Esc, then that key
+        Emit(Char(27));
+        Ground(byte);
+      }
+      return;
+    case State::Csi:
+      if (byte == '[' && params_.empty()) {
+        state_ = State::LinuxFunction;  // ESC [ [ A .. E
+      } else if (byte >= 0x20 && byte <= 0x3F) {
+        if (params_.size() < kMaxParams) params_ += static_cast<char>(byte);
+      } else if (byte >= 0x40 && byte <= 0x7E) {
+        state_ = State::Ground;
+        FinishCsi(byte);
+        params_.clear();
+      } else {
+        // A control byte breaks the sequence off and counts by itself.
+        state_ = State::Ground;
+        params_.clear();
+        Ground(byte);
+      }
+      return;
+    case State::Ss3:
+      if (byte >= '0' && byte <= '9' && params_.size() < kMaxParams) {
+        params_ += static_cast<char>(byte);  // a modifier, as in ESC O 5 A
+      } else if (byte >= 0x40 && byte <= 0x7E) {
+        state_ = State::Ground;
+        params_.clear();
+        if (uint8_t s = ScanOfFinal(byte)) Emit(Extended(s));
+      } else {
+        state_ = State::Ground;
+        params_.clear();
+        Ground(byte);
+      }
+      return;
+    case State::LinuxFunction:
+      state_ = State::Ground;
+      if (byte >= 'A' && byte <= 'E')
+        Emit(Extended(static_cast<uint8_t>(scan::kF1 + byte - 'A')));
+      else if (byte < 0x20 || byte >= 0x80)
+        Ground(byte);
+      return;
+    case State::Utf8:
+      if ((byte & 0xC0) != 0x80) {
+        state_ = State::Ground;
+        Ground(byte);
+        return;
+      }
+      codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
+      if (--utf8Left_ > 0) return;
+      state_ = State::Ground;
+      if (codePoint_ < utf8Min_ || codePoint_ > 0x10FFFF) return;  // overlong or out of range
+      if (codePoint_ < 0x80) return;
+      if (int ch = UnicodeToCp437(codePoint_); ch > 0) Emit(Char(static_cast<uint8_t>(ch)));
+      return;
+  }
+}
+
+}  // namespace platform

@@ -1,1 +1,549 @@
-// placeholder
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/keydecode.h"
+#include "platform/stop.h"
+
+namespace platform {
+namespace {
+
+using console::kColumns;
+using console::kRows;
+
+// PC colour number (0-7) to ANSI colour number: the PC counts blue, green,
+// red in its bits, ANSI counts red, green, blue.
+constexpr uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// On a code page 437 terminal the control range cannot be sent as it is;
+// these printable bytes stand in for the glyphs.
+constexpr uint8_t kCp437ControlStandIn[32] = {
+    ' ', '*', '*', '*', '*', '*', '*',  0xF9, 0xDB, 'o', 0xDB, '*', '*',  '*', '*', '*',
+    '>', '<', '|', '!', 'P', 'S', 0xDC, '|',  '^',  'v', '>',  '<', 0xC0, '-', '^', 'v'};
+
+void AppendNumber(std::string& out, int n) {
+  if (n >= 10) AppendNumber(out, n / 10);
+  out += static_cast<char>('0' + n % 10);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The frame writer
+
+FrameWriter::FrameWriter(TerminalTraits traits) : traits_(traits) {
+  for (int b = 0; b < 256; ++b) {
+    std::string& g = glyphs_[b];
+    if (traits_.utf8) {
+      AppendUtf8(g, Cp437ToUnicode(static_cast<uint8_t>(b)));
+    } else if (b < 0x20) {
+      g = std::string(1, static_cast<char>(kCp437ControlStandIn[b]));
+    } else if (b == 0x7F) {
+      g = "^";
+    } else {
+      g = std::string(1, static_cast<char>(b));
+    }
+  }
+}
+
+void FrameWriter::Invalidate() {
+  valid_ = false;
+  pen_.known = false;
+  cursorKnown_ = false;
+  decscusr_ = 0;
+  cursorVisible_ = -1;
+}
+
+// Sets the colours for attr: only the parts that change, or a reset and all
+// of them when that is shorter or the terminal's colours are not known.
+void FrameWriter::AppendAttribute(std::string& out, Pen& pen, uint8_t attr) const {
+  if (pen.known && pen.attr == attr) return;
+  const int fg = attr & 15, bg = (attr >> 4) & 7;
+  const bool blink = (attr & 0x80) != 0;
+  auto fgCode = [&](int colour) {
+    if (traits_.colours16 && colour >= 8) return 90 + kAnsiOfPc[colour - 8];
+    return 30 + kAnsiOfPc[colour & 7];
+  };
+  std::string full = "0;";
+  AppendNumber(full, fgCode(fg));
+  full += ';';
+  AppendNumber(full, 40 + kAnsiOfPc[bg]);
+  if (blink) full += ";5";
+  if (!traits_.colours16 && fg >= 8) full += ";1";
+
+  std::string change;
+  if (pen.known) {
+    const int oldFg = pen.attr & 15, oldBg = (pen.attr >> 4) & 7;
+    const bool oldBlink = (pen.attr & 0x80) != 0;
+    auto add = [&](int code) {
+      if (!change.empty()) change += ';';
+      AppendNumber(change, code);
+    };
+    if (!traits_.colours16 && (oldFg >= 8) != (fg >= 8)) add(fg >= 8 ? 1 : 22);
+    if (fgCode(oldFg) != fgCode(fg)) add(fgCode(fg));
+    if (oldBg != bg) add(40 + kAnsiOfPc[bg]);
+    if (oldBlink != blink) add(blink ? 5 : 25);
+  }
+  out += "\x1b[";
+  out += (pen.known && change.size() <= full.size()) ? change : full;
+  out += 'm';
+  pen.known = true;
+  pen.attr = attr;
+}
+
+void FrameWriter::AppendCell(std::string& out, Pen& pen, const console::Cell& cell) const {
+  AppendAttribute(out, pen, cell.attr);
+  out += glyphs_[cell.ch];
+}
+
+void FrameWriter::MoveTo(std::string& out, int column, int row) {
+  if (cursorKnown_ && cursorColumn_ == column && cursorRow_ == row) return;
+  std::string best = "\x1b[";
+  if (row != 1 || column != 1) AppendNumber(best, row);
+  if (column != 1) {
+    best += ';';
+    AppendNumber(best, column);
+  }
+  best += 'H';
+  if (cursorKnown_) {
+    auto consider = [&](std::string candidate) {
+      if (candidate.size() < best.size()) best = std::move(candidate);
+    };
+    auto relative = [](int n, char final) {
+      std::string s = "\x1b[";
+      if (n != 1) AppendNumber(s, n);
+      s += final;
+      return s;
+    };
+    if (row == cursorRow_) {
+      if (column == 1)
+        consider("\r");
+      else if (column > cursorColumn_)
+        consider(relative(column - cursorColumn_, 'C'));
+      else
+        consider(relative(cursorColumn_ - column, 'D'));
+    } else if (column == cursorColumn_) {
+      consider(relative(row > cursorRow_ ? row - cursorRow_ : cursorRow_ - row,
+                        row > cursorRow_ ? 'B' : 'A'));
+    } else if (column == 1 && row == cursorRow_ + 1) {
+      // Line feed moves down without scrolling: row 25 at most, and the
+      // terminal has at least 25 rows.
+      consider("\r\n");
+    }
+    // Rewriting a few unchanged cells can be cheaper than any move.
+    if (row == cursorRow_ && column > cursorColumn_ && column - cursorColumn_ <= 8 && valid_) {
+      std::string rewrite;
+      Pen pen = pen_;
+      for (int c = cursorColumn_; c < column; ++c) AppendCell(rewrite, pen, shown_.At(c, row));
+      if (rewrite.size() < best.size()) {
+        out += rewrite;
+        pen_ = pen;
+        cursorColumn_ = column;
+        return;
+      }
+    }
+  }
+  out += best;
+  cursorKnown_ = true;
+  cursorColumn_ = column;
+  cursorRow_ = row;
+}
+
+void FrameWriter::WriteRun(std::string& out, const console::Screen& screen, int row, int column,
+                           int endColumn) {
+  MoveTo(out, column, row);
+  for (int c = column; c < endColumn; ++c) {
+    const console::Cell& cell = screen.At(c, row);
+    AppendCell(out, pen_, cell);
+    shown_.At(c, row) = cell;
+  }
+  cursorColumn_ = endColumn;
+  // After the last column the cursor's place differs between terminals.
+  if (endColumn > kColumns) cursorKnown_ = false;
+}
+
+void FrameWriter::Frame(const console::Screen& screen, std::string& out) {
+  const bool wantVisible = screen.cursorShape != console::CursorShape::Hidden;
+  // Hide the cursor before drawing, show it only once the frame is done.
+  if (!wantVisible && cursorVisible_ != 0) {
+    out += "\x1b[?25l";
+    cursorVisible_ = 0;
+  }
+  for (int row = 1; row <= kRows; ++row) {
+    int column = 1;
+    while (column <= kColumns) {
+      if (valid_ && shown_.At(column, row) == screen.At(column, row)) {
+        ++column;
+        continue;
+      }
+      int end = column + 1;
+      while (end <= kColumns && !(valid_ && shown_.At(end, row) == screen.At(end, row))) ++end;
+      WriteRun(out, screen, row, column, end);
+      column = end;
+    }
+  }
+  valid_ = true;
+  if (wantVisible) {
+    const int shape = screen.cursorShape == console::CursorShape::Block ? 2 : 4;
+    if (decscusr_ != shape) {
+      out += shape == 2 ? "\x1b[2 q" : "\x1b[4 q";
+      decscusr_ = shape;
+    }
+    MoveTo(out, screen.cursorColumn, screen.cursorRow);
+    if (cursorVisible_ != 1) {
+      out += "\x1b[?25h";
+      cursorVisible_ = 1;
+    }
+  }
+  if (!bellsKnown_) {
+    bellsKnown_ = true;
+    bellsRung_ = screen.bells;
+  }
+  for (; bellsRung_ != screen.bells; ++bellsRung_) out += '\a';
+}
+
+// ---------------------------------------------------------------------------
+// The terminal
+
+namespace {
+
+// Given back on every way out, also from a signal handler: plain colours,
+// cursor shown in the terminal's own shape, autowrap on, normal screen.
+constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1049l";
+constexpr char kClosedMessage[] = "k2cfg: the terminal was closed; changes not yet saved are lost.";
+
+struct TerminalState {
+  bool open = false;
+  const console::Screen* screen = nullptr;
+  TerminalTraits traits;
+  FrameWriter writer;
+  KeyDecoder decoder;
+  int columns = 0;
+  int rows = 0;
+  int signalPipe[2] = {-1, -1};
+  bool atexitInstalled = false;
+};
+TerminalState state;
+
+// Read by the signal handlers.
+termios savedTermios;
+volatile sig_atomic_t rawActive = 0;
+volatile sig_atomic_t signalPipeWrite = -1;
+
+void WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, 100);
+        continue;
+      }
+      return;  // a terminal that is gone takes nothing more
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+void WriteAll(const std::string& bytes) {
+  WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void GiveBackTerminal() {
+  if (!rawActive) return;
+  WriteAll(STDOUT_FILENO, kRestoreBytes, sizeof kRestoreBytes - 1);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
+  rawActive = 0;
+}
+
+void OnFatalSignal(int signalNumber) {
+  // Only async-signal-safe calls here: write and tcsetattr.
+  if (rawActive) {
+    const char* p = kRestoreBytes;
+    size_t left = sizeof kRestoreBytes - 1;
+    while (left > 0) {
+      ssize_t n = write(STDOUT_FILENO, p, left);
+      if (n <= 0) break;
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+    rawActive = 0;
+  }
+  // The handler was installed with SA_RESETHAND: this raise takes the
+  // default action.
+  raise(signalNumber);
+}
+
+void OnResize(int) {
+  int saved = errno;
+  if (signalPipeWrite >= 0) {
+    char c = 'w';
+    ssize_t ignored = write(signalPipeWrite, &c, 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+void InstallSignalHandlers() {
+  struct sigaction fatal {};
+  fatal.sa_handler = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  fatal.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV}) sigaction(s, &fatal, nullptr);
+
+  struct sigaction resize {};
+  resize.sa_handler = OnResize;
+  sigemptyset(&resize.sa_mask);
+  resize.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &resize, nullptr);
+}
+
+void QuerySize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    state.columns = ws.ws_col;
+    state.rows = ws.ws_row;
+  } else {
+    state.columns = kColumns;  // a terminal that does not tell is taken as big enough
+    state.rows = kRows;
+  }
+}
+
+bool TooSmall() {
+  return state.columns < kColumns || state.rows < kRows;
+}
+
+[[noreturn]] void TerminalClosed() {
+  StopProgram(1, {kClosedMessage});
+}
+
+// Reads what the terminal sent into the decoder. False when nothing could
+// be read just now; ends the program when the terminal is gone.
+bool ReadInput(bool keep) {
+  char buffer[256];
+  ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n == 0) TerminalClosed();
+  if (n < 0) {
+    if (errno == EINTR || errno == EAGAIN) return false;
+    TerminalClosed();
+  }
+  if (keep) state.decoder.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+  return true;
+}
+
+// Empties the self-pipe; true when a resize was signalled.
+bool DrainSignals() {
+  bool any = false;
+  char buffer[64];
+  while (read(state.signalPipe[0], buffer, sizeof buffer) > 0) any = true;
+  return any;
+}
+
+// After a resize the terminal may have moved or cleared what it showed.
+void AfterResize() {
+  QuerySize();
+  WriteAll(std::string("\x1b[0m\x1b[2J"));
+  state.writer.Invalidate();
+}
+
+// Waits for the input or a signal, up to timeoutMs (-1: no limit). Returns
+// the poll events of the input, 0 on time-out or a signal.
+short WaitInput(int timeoutMs) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {state.signalPipe[0], POLLIN, 0}};
+  int n = poll(fds, 2, timeoutMs);
+  if (n < 0) return 0;  // EINTR: the caller looks again
+  if (fds[1].revents & POLLIN) {
+    if (DrainSignals()) AfterResize();
+  }
+  if (fds[0].revents & (POLLERR | POLLNVAL)) TerminalClosed();
+  return fds[0].revents;
+}
+
+void ShowTooSmallNotice() {
+  std::string notice =
+      "\x1b[0m\x1b[?25l\x1b[2J\x1b[HPlease make the terminal at least 80 x 25 (it is ";
+  notice += std::to_string(state.columns) + " x " + std::to_string(state.rows) + ").";
+  WriteAll(notice);
+  state.writer.Invalidate();
+}
+
+void PresentHook() {
+  TheTerminal().Present();
+}
+
+void AtExit() {
+  GiveBackTerminal();
+}
+
+bool CodesetIsCp437() {
+  std::string saved;
+  if (const char* s = setlocale(LC_ALL, nullptr)) saved = s;
+  bool cp437 = false;
+  if (setlocale(LC_ALL, "")) {
+    std::string codeset = nl_langinfo(CODESET);
+    for (char& c : codeset) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    cp437 = codeset == "CP437" || codeset == "IBM437" || codeset == "IBM-437" || codeset == "437";
+  }
+  // The rest of the program keeps the locale it started with.
+  setlocale(LC_ALL, saved.empty() ? "C" : saved.c_str());
+  return cp437;
+}
+
+bool TermHasEightColours() {
+  const char* term = getenv("TERM");
+  if (!term) return false;
+  std::string t = term;
+  if (getenv("COLORTERM")) return false;
+  static const char* const kEight[] = {"vt100",       "vt102",        "vt220",  "vt320",
+                                       "vt420",       "ansi",         "cons25", "sun",
+                                       "xterm-color", "xterm-8color", "dumb"};
+  for (const char* name : kEight)
+    if (t == name) return true;
+  return false;
+}
+
+}  // namespace
+
+TerminalTraits DetectTerminalTraits() {
+  TerminalTraits traits;
+  traits.utf8 = !CodesetIsCp437();
+  traits.colours16 = !TermHasEightColours();
+  return traits;
+}
+
+bool Terminal::Open(const console::Screen* screen) {
+  if (state.open) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  if (tcgetattr(STDIN_FILENO, &savedTermios) != 0) return false;
+  if (state.signalPipe[0] < 0) {
+    if (pipe2(state.signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    signalPipeWrite = state.signalPipe[1];
+  }
+  termios raw = savedTermios;
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+
+  state.traits = DetectTerminalTraits();
+  state.writer = FrameWriter(state.traits);
+  state.writer.SetBellsRung(screen->bells);
+  state.decoder = KeyDecoder(state.traits.utf8);
+  state.screen = screen;
+
+  InstallSignalHandlers();
+  if (!state.atexitInstalled) {
+    std::atexit(AtExit);
+    state.atexitInstalled = true;
+  }
+  rawActive = 1;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+    rawActive = 0;
+    return false;
+  }
+  // Alternate screen, no autowrap (a write in the last column must not
+  // scroll), a clean page.
+  WriteAll(std::string("\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J"));
+  QuerySize();
+  state.open = true;
+  SetBeforeWaitHook(&PresentHook);
+  return true;
+}
+
+void Terminal::Present() {
+  if (!state.open) return;
+  if (DrainSignals()) AfterResize();
+  while (TooSmall()) {
+    ShowTooSmallNotice();
+    // Keys typed while nothing can be shown are not taken.
+    short events = WaitInput(-1);
+    if (events & POLLIN)
+      ReadInput(false);
+    else if (events & POLLHUP)
+      TerminalClosed();
+  }
+  std::string out;
+  state.writer.Frame(*state.screen, out);
+  if (!out.empty()) WriteAll(out);
+}
+
+void Terminal::Restore() {
+  if (!state.open) return;
+  state.open = false;
+  SetBeforeWaitHook(nullptr);
+  GiveBackTerminal();
+}
+
+Key Terminal::WaitKey() {
+  Present();
+  for (;;) {
+    if (state.decoder.HasKey()) return state.decoder.NextKey();
+    if (!state.open) TerminalClosed();
+    short events = WaitInput(state.decoder.TimeoutMs());
+    if (events & POLLIN) {
+      ReadInput(true);
+    } else if (events & POLLHUP) {
+      TerminalClosed();
+    } else if (events == 0 && state.decoder.Pending()) {
+      // Nothing followed within the wait (or a signal came): only a real
+      // time-out decides a lone Esc, so look at the pending bytes again.
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      if (poll(&p, 1, 0) == 0) state.decoder.Timeout();
+    }
+    Present();  // a resize repaints at once; otherwise nothing to send
+  }
+}
+
+bool Terminal::KeyWaiting() {
+  if (state.decoder.HasKey()) return true;
+  if (!state.open) return false;
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  if (poll(&p, 1, 0) > 0) {
+    if (p.revents & POLLIN)
+      ReadInput(true);
+    else if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+      TerminalClosed();
+  }
+  return state.decoder.HasKey() || state.decoder.Pending();
+}
+
+Terminal& TheTerminal() {
+  static Terminal terminal;
+  return terminal;
+}
+
+void PrintToShell(std::string_view line) {
+  TerminalTraits traits = state.open ? state.traits : DetectTerminalTraits();
+  std::string out;
+  for (char c : line) {
+    uint8_t b = static_cast<uint8_t>(c);
+    if (b < 0x20 || b == 0x7F)
+      out += ' ';
+    else if (b < 0x80 || !traits.utf8)
+      out += c;
+    else
+      AppendUtf8(out, Cp437ToUnicode(b));
+  }
+  out += '\n';
+  WriteAll(out);
+}
+
+}  // namespace platform

@@ -3,6 +3,13 @@
 // Shows a console::Screen in the top-left 80 x 25 cells, sending only what
 // changed since the last frame, and decodes the terminal's key sequences
 // into the PC's two-step key form.
+//
+// What the terminal is taken to understand: xterm/ANSI control sequences
+// (cursor positioning CUP/CUF/CUB/CUU/CUD, SGR 0/1/5/22/25/30-37/40-47 and,
+// on a 16-colour terminal, 90-97), the alternate screen (?1049), autowrap
+// (?7), cursor visibility (?25) and shape (DECSCUSR). Output is UTF-8 unless
+// the locale's character set is code page 437 itself.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,12 +19,75 @@
 
 namespace platform {
 
+// What the driver knows of the terminal at the other end.
+struct TerminalTraits {
+  // UTF-8 (the default), or code page 437 bytes as they are.
+  bool utf8 = true;
+  // Bright colours as SGR 90-97; an 8-colour terminal gets bold instead.
+  bool colours16 = true;
+};
+
+// The character set from the locale (setlocale(LC_ALL, "") and its
+// CODESET, the program's own locale left as it was) and the colour count
+// from TERM.
+TerminalTraits DetectTerminalTraits();
+
+// Turns successive Screens into the bytes that bring the terminal from the
+// last frame to the new one. It remembers what the terminal shows, where
+// its cursor is and which colours are in force, and sends only the
+// difference: an unchanged frame costs nothing.
+class FrameWriter {
+ public:
+  explicit FrameWriter(TerminalTraits traits = {});
+
+  // Appends to out what shows screen (top-left 80 x 25) on the terminal.
+  void Frame(const console::Screen& screen, std::string& out);
+  // Forgets what the terminal shows: the next frame repaints every cell and
+  // sets colours, cursor position and shape afresh (at start, after a
+  // resize or anything else that disturbed the terminal).
+  void Invalidate();
+  // Bells up to count are taken as rung; a frame rings one BEL per bell
+  // beyond that.
+  void SetBellsRung(uint32_t count) { bellsRung_ = count; }
+
+  const TerminalTraits& traits() const { return traits_; }
+
+ private:
+  struct Pen {
+    bool known = false;
+    uint8_t attr = 0;
+  };
+  void AppendCell(std::string& out, Pen& pen, const console::Cell& cell) const;
+  void AppendAttribute(std::string& out, Pen& pen, uint8_t attr) const;
+  void MoveTo(std::string& out, int column, int row);
+  // Writes the cells of row from column on up to (not including) endColumn.
+  void WriteRun(std::string& out, const console::Screen& screen, int row, int column,
+                int endColumn);
+
+  TerminalTraits traits_;
+  std::array<std::string, 256> glyphs_;
+  console::Screen shown_;
+  bool valid_ = false;
+  Pen pen_;
+  bool cursorKnown_ = false;
+  int cursorColumn_ = 1;
+  int cursorRow_ = 1;
+  // 0 unknown, else the DECSCUSR shape in force (2 block, 4 underline).
+  int decscusr_ = 0;
+  // -1 unknown, 0 hidden, 1 shown.
+  int cursorVisible_ = -1;
+  uint32_t bellsRung_ = 0;
+  bool bellsKnown_ = false;
+};
+
 class Terminal : public KeySource {
  public:
   // Takes the terminal on standard input/output: raw mode, alternate screen,
   // signal handlers that give it back. False when they are not a terminal.
   bool Open(const console::Screen* screen);
-  // Sends what changed on the screen since the last frame.
+  // Sends what changed on the screen since the last frame. While the
+  // terminal is smaller than 80 x 25 it shows a one-line notice instead and
+  // waits for the terminal to grow.
   void Present();
   // Gives the terminal back: raw mode off, colours reset, cursor shown,
   // alternate screen left. Safe to call more than once.

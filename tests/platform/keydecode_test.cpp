@@ -1,0 +1,158 @@
+// What the key decoder makes of the bytes terminals send.
+#include "platform/keydecode.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using platform::Char;
+using platform::Extended;
+using platform::Key;
+using platform::KeyDecoder;
+
+std::vector<Key> Decode(std::string_view bytes, bool utf8 = true) {
+  KeyDecoder decoder(utf8);
+  decoder.Feed(bytes);
+  std::vector<Key> keys;
+  while (decoder.HasKey()) keys.push_back(decoder.NextKey());
+  return keys;
+}
+
+std::string Show(const std::vector<Key>& keys) {
+  std::string s;
+  for (Key k : keys) s += "{" + std::to_string(k.ch) + "," + std::to_string(k.scan) + "}";
+  return s;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<Key> keys;
+};
+
+TEST(KeyDecoder, SequencesGiveThePcKeys) {
+  const Case cases[] = {
+      {"letters and digits", "aZ5 ~", {Char('a'), Char('Z'), Char('5'), Char(' '), Char('~')}},
+      {"Enter, Tab, Ctrl+A, Ctrl+Z", "\r\t\x01\x1a", {Char(13), Char(9), Char(1), Char(26)}},
+      {"Backspace as DEL or ^H", "\x7f\x08", {Char(8), Char(8)}},
+      {"arrows, CSI",
+       "\x1b[A\x1b[B\x1b[D\x1b[C",
+       {Extended(72), Extended(80), Extended(75), Extended(77)}},
+      {"arrows, SS3",
+       "\x1bOA\x1bOB\x1bOD\x1bOC",
+       {Extended(72), Extended(80), Extended(75), Extended(77)}},
+      {"arrows with a modifier",
+       "\x1b[1;5A\x1b[1;2B\x1bO5C",
+       {Extended(72), Extended(80), Extended(77)}},
+      {"Home and End, xterm",
+       "\x1b[H\x1b[F\x1bOH\x1bOF",
+       {Extended(71), Extended(79), Extended(71), Extended(79)}},
+      {"Home and End, vt220 and rxvt",
+       "\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+       {Extended(71), Extended(79), Extended(71), Extended(79)}},
+      {"Ins, Del, PgUp, PgDn",
+       "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[3;5~",
+       {Extended(82), Extended(83), Extended(73), Extended(81), Extended(83)}},
+      {"F1-F4, SS3",
+       "\x1bOP\x1bOQ\x1bOR\x1bOS",
+       {Extended(59), Extended(60), Extended(61), Extended(62)}},
+      {"F1-F4 with a modifier", "\x1b[1;2P\x1b[1;5S", {Extended(59), Extended(62)}},
+      {"F1-F5, vt220",
+       "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+       {Extended(59), Extended(60), Extended(61), Extended(62), Extended(63)}},
+      {"F6-F10",
+       "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+       {Extended(64), Extended(65), Extended(66), Extended(67), Extended(68)}},
+      {"F1-F5, Linux console", "\x1b[[A\x1b[[E", {Extended(59), Extended(63)}},
+      {"Alt+1, Alt+9, Alt+0",
+       "\x1b"
+       "1\x1b"
+       "9\x1b"
+       "0",
+       {Extended(120), Extended(128), Extended(129)}},
+      {"Alt+letters",
+       "\x1bq\x1bM\x1bz\x1b"
+       "a",
+       {Extended(16), Extended(50), Extended(44), Extended(30)}},
+      {"Esc, then an arrow", "\x1b\x1b[A", {Char(27), Extended(72)}},
+      {"UTF-8 that the PC holds",
+       "\xc3\xa9\xe2\x96\x91\xe2\x96\x88\xe2\x99\xa5\xc2\xa0",
+       {Char(0x82), Char(0xB0), Char(0xDB), Char(3), Char(0xFF)}},
+      {"UTF-8 that it does not, then a letter", "\xe2\x82\xac\xf0\x9f\x98\x80x", {Char('x')}},
+      {"broken UTF-8 is dropped", "\xc3x\xe2\x96y\x80\xffz", {Char('x'), Char('y'), Char('z')}},
+      {"overlong UTF-8 is dropped", "\xc0\xaf\xe0\x80\xafq", {Char('q')}},
+      {"unknown sequences and mouse reports",
+       "\x1b[99~\x1b[<0;10;5M\x1b[?1;2c\x1b[Zk",
+       {Char('k')}},
+      {"a control byte breaks a sequence off", "\x1b[1\r", {Char(13)}},
+      {"NUL is no key", std::string("\0a", 2), {Char('a')}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys)) << c.name;
+}
+
+TEST(KeyDecoder, Cp437TerminalSendsHighBytesAsTheyAre) {
+  EXPECT_EQ(Show(Decode("\x82\xb0\xfb", false)), Show({Char(0x82), Char(0xB0), Char(0xFB)}));
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheTimeOut) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.TimeoutMs(), -1);
+  decoder.Feed(0x1b);
+  EXPECT_FALSE(decoder.HasKey());
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_EQ(decoder.TimeoutMs(), KeyDecoder::kEscTimeoutMs);
+  decoder.Timeout();
+  ASSERT_TRUE(decoder.HasKey());
+  EXPECT_EQ(decoder.NextKey(), Char(27));
+  EXPECT_FALSE(decoder.Pending());
+
+  // Esc, a pause, then a letter: two keys, not Alt+letter.
+  decoder.Feed(0x1b);
+  decoder.Timeout();
+  decoder.Feed('q');
+  EXPECT_EQ(decoder.NextKey(), Char(27));
+  EXPECT_EQ(decoder.NextKey(), Char('q'));
+
+  // ESC O alone is Alt+O.
+  decoder.Feed("\x1bO");
+  decoder.Timeout();
+  EXPECT_EQ(decoder.NextKey(), Extended(24));
+
+  // A sequence cut off by a pause is dropped, and what follows counts again.
+  decoder.Feed("\x1b[1;");
+  EXPECT_EQ(decoder.TimeoutMs(), KeyDecoder::kSequenceTimeoutMs);
+  decoder.Timeout();
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.Feed("\x1b[B");
+  EXPECT_EQ(decoder.NextKey(), Extended(80));
+}
+
+TEST(KeyDecoder, SequenceSplitAcrossReads) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b[");
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.Feed("2");
+  decoder.Feed("1~\xe2\x96");
+  EXPECT_EQ(decoder.NextKey(), Extended(68));
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.Feed("\x93");
+  EXPECT_EQ(decoder.NextKey(), Char(0xB2));
+}
+
+TEST(KeyDecoder, GarbageNeverBreaksIt) {
+  KeyDecoder decoder;
+  uint32_t x = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    x = x * 1103515245 + 12345;
+    decoder.Feed(static_cast<uint8_t>(x >> 16));
+    if (i % 97 == 0) decoder.Timeout();
+    while (decoder.HasKey()) decoder.NextKey();
+  }
+  decoder.Timeout();
+  decoder.Feed("\x1b[A");
+  EXPECT_EQ(decoder.NextKey(), Extended(72));
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// Turns the bytes a terminal sends for key presses into the PC's keys: an
+// ordinary character, or an extended key (character 0 and a scan code).
+//
+// Understood: printable ASCII, Enter, Tab and the Ctrl+letters as their byte;
+// Backspace (DEL or ^H) as 8; a lone Esc as 27; the cursor block and F1-F10
+// in their xterm, vt220, rxvt and Linux console forms (CSI and SS3, with any
+// modifier parameter ignored); Alt+digit and Alt+letter sent as ESC and the
+// key; UTF-8 characters that code page 437 holds, as their code page 437
+// byte. Everything else (mouse reports, unknown sequences, broken UTF-8,
+// Alt+punctuation) is dropped.
+//
+// The decoder never reads the clock. A lone Esc cannot be told from the
+// start of a sequence until a short time has passed with no further byte; the
+// caller waits TimeoutMs() and then calls Timeout().
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/keyboard.h"
+
+namespace platform {
+
+class KeyDecoder {
+ public:
+  // How long an Esc may wait for the rest of its sequence.
+  static constexpr int kEscTimeoutMs = 25;
+  // How long the rest of a started sequence may take before it is dropped.
+  static constexpr int kSequenceTimeoutMs = 500;
+
+  // utf8: the terminal sends UTF-8; otherwise bytes 128-255 are code page
+  // 437 characters as they are.
+  explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
+
+  void Feed(uint8_t byte);
+  void Feed(std::string_view bytes) {
+    for (char c : bytes) Feed(static_cast<uint8_t>(c));
+  }
+  // No byte arrived within TimeoutMs(): a lone Esc becomes the Esc key (and
+  // ESC O the Alt+O key); an unfinished sequence is dropped.
+  void Timeout();
+  // -1 when nothing is pending, else how long to wait for more bytes.
+  int TimeoutMs() const;
+  bool Pending() const { return state_ != State::Ground; }
+
+  bool HasKey() const { return !keys_.empty(); }
+  Key NextKey();
+
+ private:
+  enum class State { Ground, Escape, Csi, Ss3, LinuxFunction, Utf8 };
+  void Ground(uint8_t byte);
+  void FinishCsi(uint8_t final);
+  void Emit(Key key) { keys_.push_back(key); }
+
+  bool utf8_;
+  State state_ = State::Ground;
+  std::string params_;  // parameter bytes of a CSI sequence, capped
+  char32_t codePoint_ = 0;
+  int utf8Left_ = 0;
+  char32_t utf8Min_ = 0;
+  std::deque<Key> keys_;
+};
+
+// The PC scan code of a letter key (either case), or 0 for anything else.
+uint8_t LetterScanCode(uint8_t letter);
+
+}  // namespace platform
