@@ -46,16 +46,28 @@ void ShowInsertMode() {
     CursorBlock();
 }
 
+// Writes one character of a field as a teletype does, except in the
+// bottom-right cell of the screen, which is filled in place: a teletype
+// would scroll the whole screen up from there.
+void PutFieldChar(uint8_t ch) {
+  const bool moves = ch == 7 || ch == 8 || ch == 10 || ch == 13;
+  if (!moves && CursorColumn() == kColumns && CursorRow() == kRows) {
+    TheScreen().At(kColumns, kRows) = Cell{ch, TextAttribute()};
+    return;
+  }
+  WriteRawChar(ch);
+}
+
 // The value from x, then blanks up to and including column x + maxLength.
 // Stops at the right edge of the screen whatever the value did to the cursor.
 void DrawValue(const Field& field) {
   MoveCursor(field.x, field.y);
-  WriteRaw(field.text);
+  for (char c : field.text) PutFieldChar(static_cast<uint8_t>(c));
   const int last = field.x + field.maxLength;
   for (;;) {
     const int column = CursorColumn();
     if (column > last) break;
-    WriteRawChar(' ');
+    PutFieldChar(' ');
     if (column >= last) break;
   }
 }
@@ -149,7 +161,7 @@ void TypeCharacter(Field& field, int p, uint8_t k) {
     else
       field.text[index] = static_cast<char>(k);
     MoveCursor(p, field.y);
-    WriteRawChar(k);
+    PutFieldChar(k);
   }
 }
 
@@ -199,7 +211,7 @@ void EditField(Field& field) {
 }
 
 void WriteSpaces(int count) {
-  for (int i = 0; i < count; ++i) WriteRawChar(' ');
+  for (int i = 0; i < count; ++i) PutFieldChar(' ');
 }
 
 // The number a finished field holds: its digits' value, 0 when that does
