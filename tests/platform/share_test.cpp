@@ -1,0 +1,183 @@
+#include "platform/share.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "common/file_helpers.h"
+
+namespace {
+
+using platform::ShareAccess;
+using platform::ShareDeny;
+using platform::ShareMode;
+using testing_support::HolderProcess;
+using testing_support::ReadWholeFile;
+using testing_support::ScratchDirectory;
+using testing_support::WriteWholeFile;
+
+// The five ways the configurator and the game's nodes open their files.
+struct NamedMode {
+  const char* name;
+  ShareMode mode;
+};
+const NamedMode kModes[5] = {
+    {"ReadDenyWrite", {ShareAccess::Read, ShareDeny::Write}},
+    {"WriteExclusive", {ShareAccess::Write, ShareDeny::All}},
+    {"ReadWriteCompat", {ShareAccess::ReadWrite, ShareDeny::Compatibility}},
+    {"ReadDenyNone", {ShareAccess::Read, ShareDeny::None}},
+    {"WriteDenyNone", {ShareAccess::Write, ShareDeny::None}},
+};
+
+// Whether a second open (column) is let in while another process holds the
+// file with the first (row), as DOS sharing decides it.
+const bool kAllowed[5][5] = {
+    //  RDW    WX     RWC    RDN    WDN
+    {true, false, false, true, false},    // held ReadDenyWrite
+    {false, false, false, false, false},  // held WriteExclusive
+    {false, false, true, false, false},   // held ReadWriteCompat
+    {true, false, false, true, true},     // held ReadDenyNone
+    {false, false, false, true, true},    // held WriteDenyNone
+};
+
+int HoldWith(const std::string& path, ShareMode mode) {
+  platform::SharedOpen opened = platform::OpenShared(path, mode);
+  return opened.fd >= 0 ? 0 : opened.error;
+}
+
+TEST(Share, OpenModeBytesDecode) {
+  struct Case {
+    uint8_t byte;
+    bool valid;
+    ShareAccess access;
+    ShareDeny deny;
+  };
+  const Case cases[] = {
+      {0x20, true, ShareAccess::Read, ShareDeny::Write},
+      {0x11, true, ShareAccess::Write, ShareDeny::All},
+      {0x02, true, ShareAccess::ReadWrite, ShareDeny::Compatibility},
+      {0x40, true, ShareAccess::Read, ShareDeny::None},
+      {0x41, true, ShareAccess::Write, ShareDeny::None},
+      {0x00, true, ShareAccess::Read, ShareDeny::Compatibility},
+      {0x01, true, ShareAccess::Write, ShareDeny::Compatibility},
+      {0x03, false, {}, {}},
+      {0x50, false, {}, {}},
+      {0x0A, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    ShareMode mode;
+    ASSERT_EQ(platform::DecodeOpenMode(c.byte, mode), c.valid) << int(c.byte);
+    if (!c.valid) continue;
+    EXPECT_EQ(mode.access, c.access) << int(c.byte);
+    EXPECT_EQ(mode.deny, c.deny) << int(c.byte);
+  }
+}
+
+TEST(Share, ErrnoGivesDosCodes) {
+  const std::pair<int, int> cases[] = {{ENOENT, 2}, {ENOTDIR, 3},  {EMFILE, 4},
+                                       {ENFILE, 4}, {EACCES, 5},   {EPERM, 5},
+                                       {EROFS, 5},  {ENOSPC, 101}, {EIO, 101}};
+  for (auto [err, code] : cases) EXPECT_EQ(platform::DosErrorFromErrno(err), code) << err;
+}
+
+TEST(Share, KindsAgainstKindsBetweenProcesses) {
+  ScratchDirectory dir;
+  const std::string path = dir.File("TRADER.DAT");
+  WriteWholeFile(path, "data");
+  for (int held = 0; held < 5; ++held) {
+    HolderProcess holder([&] { return HoldWith(path, kModes[held].mode); });
+    ASSERT_EQ(holder.openResult(), 0) << kModes[held].name;
+    for (int tried = 0; tried < 5; ++tried) {
+      platform::SharedOpen opened = platform::OpenShared(path, kModes[tried].mode);
+      EXPECT_EQ(opened.fd >= 0, kAllowed[held][tried])
+          << "held " << kModes[held].name << ", tried " << kModes[tried].name;
+      if (opened.fd >= 0) {
+        close(opened.fd);
+      } else {
+        EXPECT_EQ(opened.error, 5);
+      }
+    }
+  }
+}
+
+TEST(Share, KilledHolderLeavesNoLock) {
+  ScratchDirectory dir;
+  const std::string path = dir.File("MAP.DAT");
+  WriteWholeFile(path, "x");
+  const ShareMode exclusive{ShareAccess::Write, ShareDeny::All};
+  HolderProcess holder([&] { return HoldWith(path, exclusive); });
+  ASSERT_EQ(holder.openResult(), 0);
+  EXPECT_EQ(platform::OpenShared(path, exclusive).error, 5);
+  holder.Kill();
+  platform::SharedOpen opened = platform::OpenShared(path, exclusive);
+  ASSERT_GE(opened.fd, 0);
+  close(opened.fd);
+}
+
+TEST(Share, CreateNeverEmptiesAHeldFile) {
+  ScratchDirectory dir;
+  const std::string path = dir.File("GAME.DAT");
+  WriteWholeFile(path, "the sysop's settings");
+  int heldFd = -1;  // in the holder process
+  HolderProcess holder(
+      [&] {
+        platform::SharedOpen opened =
+            platform::OpenShared(path, {ShareAccess::Read, ShareDeny::None});
+        heldFd = opened.fd;
+        return opened.error;
+      },
+      [&] { close(heldFd); });
+  ASSERT_EQ(holder.openResult(), 0);
+  platform::SharedOpen created = platform::CreateShared(path);
+  EXPECT_EQ(created.fd, -1);
+  EXPECT_EQ(created.error, 5);
+  EXPECT_EQ(ReadWholeFile(path), "the sysop's settings");
+
+  ASSERT_TRUE(holder.Release());
+  created = platform::CreateShared(path);
+  ASSERT_GE(created.fd, 0);
+  close(created.fd);
+  EXPECT_EQ(ReadWholeFile(path), "");
+}
+
+TEST(Share, OpensInOneProcessShareByTheSameRules) {
+  ScratchDirectory dir;
+  const std::string path = dir.File("ITEMS.DAT");
+  WriteWholeFile(path, "x");
+  platform::SharedOpen first = platform::OpenShared(path, {ShareAccess::Read, ShareDeny::Write});
+  ASSERT_GE(first.fd, 0);
+  EXPECT_EQ(platform::OpenShared(path, {ShareAccess::Write, ShareDeny::None}).error, 5);
+  platform::SharedOpen second = platform::OpenShared(path, {ShareAccess::Read, ShareDeny::None});
+  EXPECT_GE(second.fd, 0);
+  close(second.fd);
+  close(first.fd);
+}
+
+TEST(Share, MissingFilesAndDirectories) {
+  ScratchDirectory dir;
+  WriteWholeFile(dir.File("plain"), "x");
+  const ShareMode read{ShareAccess::Read, ShareDeny::Compatibility};
+  EXPECT_EQ(platform::OpenShared(dir.File("NONE.DAT"), read).error, 2);
+  EXPECT_EQ(platform::OpenShared(dir.File("plain/NONE.DAT"), read).error, 3);
+  EXPECT_EQ(platform::OpenShared(dir.path(), read).error, 5);
+}
+
+TEST(Share, DeleteRefusesAHeldFile) {
+  ScratchDirectory dir;
+  const std::string path = dir.File("BAR.TXT");
+  WriteWholeFile(path, "x");
+  {
+    HolderProcess holder([&] {
+      return HoldWith(path, {ShareAccess::ReadWrite, ShareDeny::Compatibility});
+    });
+    ASSERT_EQ(holder.openResult(), 0);
+    EXPECT_EQ(platform::DeleteShared(path), 5);
+    EXPECT_EQ(ReadWholeFile(path), "x");
+  }
+  EXPECT_EQ(platform::DeleteShared(path), 0);
+  EXPECT_EQ(ReadWholeFile(path), "<missing>");
+  EXPECT_EQ(platform::DeleteShared(path), 2);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "common/file_helpers.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace testing_support {
+namespace {
+
+// Deadline for every answer of a holder process.
+constexpr int kAnswerTimeoutMs = 10000;
+// A holder that its test forgot ends itself after this long.
+constexpr unsigned kHolderLifetimeSeconds = 60;
+
+// Reads one byte within the deadline; -1 on timeout, end or error.
+int ReadByteWithin(int fd, int timeoutMs) {
+  pollfd waiting{fd, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&waiting, 1, timeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0) return -1;
+  unsigned char byte = 0;
+  ssize_t n;
+  do {
+    n = read(fd, &byte, 1);
+  } while (n < 0 && errno == EINTR);
+  return n == 1 ? byte : -1;
+}
+
+void WriteByte(int fd, unsigned char byte) {
+  ssize_t n;
+  do {
+    n = write(fd, &byte, 1);
+  } while (n < 0 && errno == EINTR);
+}
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "k2cfg-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  path_ = pattern + "/";
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+HolderProcess::HolderProcess(std::function<int()> open, std::function<void()> close) {
+  int down[2];
+  int up[2];
+  if (pipe(down) != 0 || pipe(up) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    // The child: nothing of the parent's open files but its two pipe ends,
+    // so that only what open() opens here is held.
+    const unsigned low = static_cast<unsigned>(std::min(down[0], up[1]));
+    const unsigned high = static_cast<unsigned>(std::max(down[0], up[1]));
+    if (low > 3) close_range(3, low - 1, 0);
+    if (high > low + 1) close_range(low + 1, high - 1, 0);
+    close_range(high + 1, ~0U, 0);
+    alarm(kHolderLifetimeSeconds);
+    int result = open();
+    WriteByte(up[1], static_cast<unsigned char>(result));
+    for (;;) {
+      int command = ReadByteWithin(down[0], -1);
+      if (command == 'c') {
+        if (close) close();
+        WriteByte(up[1], 'k');
+      } else {
+        _exit(0);  // the test is over
+      }
+    }
+  }
+  ::close(down[0]);
+  ::close(up[1]);
+  toChild_ = down[1];
+  fromChild_ = up[0];
+  if (pid_ < 0) return;
+  openResult_ = ReadByteWithin(fromChild_, kAnswerTimeoutMs);
+}
+
+HolderProcess::~HolderProcess() {
+  Kill();
+  if (toChild_ >= 0) ::close(toChild_);
+  if (fromChild_ >= 0) ::close(fromChild_);
+}
+
+bool HolderProcess::Release() {
+  if (pid_ <= 0) return false;
+  WriteByte(toChild_, 'c');
+  return ReadByteWithin(fromChild_, kAnswerTimeoutMs) == 'k';
+}
+
+void HolderProcess::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,57 @@
+#pragma once
+// Helpers for tests of the game's shared files: a scratch directory, whole
+// file contents, and a second process that holds a file open the way one of
+// the game's nodes does.
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+
+namespace testing_support {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it at the end of the test.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  // The directory, ending in "/".
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+// The file's bytes, or "<missing>" when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+// Runs in a child process of its own: opens what open() opens (its DOS
+// result is reported back) and keeps it open until Release() runs close()
+// there, or until the child is killed. Every wait has a deadline, and the
+// child is killed and reaped on every way out of the test.
+class HolderProcess {
+ public:
+  explicit HolderProcess(std::function<int()> open, std::function<void()> close = {});
+  ~HolderProcess();
+  HolderProcess(const HolderProcess&) = delete;
+  HolderProcess& operator=(const HolderProcess&) = delete;
+
+  // The DOS code of the child's open; -1 when the child did not answer.
+  int openResult() const { return openResult_; }
+  // Makes the child close what it holds; true once it acknowledged.
+  bool Release();
+  // Ends the child at once (SIGKILL) and reaps it.
+  void Kill();
+
+ private:
+  pid_t pid_ = -1;
+  int toChild_ = -1;
+  int fromChild_ = -1;
+  int openResult_ = -1;
+};
+
+}  // namespace testing_support
