@@ -6,7 +6,8 @@
 //   border      columns column-2 .. column+width+1, rows row-1 .. row+height
 //   inside      columns column-1 .. column+width,   rows row   .. row+height-1
 //   shadow      column column+width+2 and row row+height+1
-// Cells that fall off the 80 x 25 screen are skipped.
+// Nothing is drawn outside the saved cells (the box and its shadow) or off
+// the 80 x 25 screen, whatever the arguments.
 #include "console/windows.h"
 
 #include <algorithm>
@@ -49,12 +50,21 @@ Rect OnScreen(int left, int top, int right, int bottom) {
               std::min(bottom, kRows)};
 }
 
-bool IsOnScreen(int column, int row) {
-  return column >= 1 && column <= kColumns && row >= 1 && row <= kRows;
+// The cells the window being opened may draw on: those it saved.
+Rect drawArea;
+
+Rect InDrawArea(int left, int top, int right, int bottom) {
+  return Rect{std::max(left, drawArea.left), std::max(top, drawArea.top),
+              std::min(right, drawArea.right), std::min(bottom, drawArea.bottom)};
+}
+
+bool IsInDrawArea(int column, int row) {
+  return column >= drawArea.left && column <= drawArea.right && row >= drawArea.top &&
+         row <= drawArea.bottom;
 }
 
 void PutCell(int column, int row, uint8_t ch) {
-  if (IsOnScreen(column, row)) TheScreen().At(column, row) = Cell{ch, TextAttribute()};
+  if (IsInDrawArea(column, row)) TheScreen().At(column, row) = Cell{ch, TextAttribute()};
 }
 
 void ClearRect(const Rect& rect) {
@@ -95,7 +105,7 @@ void AnimateOpening(int column, int row, int height, int width) {
   Rect cleared{1, 1, 0, 0};
   do {
     // Clearing the same cells again in the same colours changes nothing.
-    const Rect rect = OnScreen(left, top, right, bottom);
+    const Rect rect = InDrawArea(left, top, right, bottom);
     if (!rect.Empty() && !(rect == cleared)) {
       ClearRect(rect);
       cleared = rect;
@@ -133,7 +143,7 @@ void DrawBorder(int column, int row, int height, int width) {
 // colour drops to its dark form on black.
 void DrawShadow(int column, int row, int height, int width) {
   auto dim = [](int c, int r) {
-    if (IsOnScreen(c, r)) TheScreen().At(c, r).attr &= 0x07;
+    if (IsInDrawArea(c, r)) TheScreen().At(c, r).attr &= 0x07;
   };
   for (int r = row; r <= row + height + 1; ++r) dim(column + width + 2, r);
   for (int c = column - 1; c <= column + width + 1; ++c) dim(c, row + height + 1);
@@ -182,13 +192,14 @@ void OpenWindow(int column, int row, int height, int width, uint8_t foreground, 
     common::Halt(1, {"Program out of memory"});
   }
   state.stack.push_back(SaveArea(column - 2, row - 1, rowCount, columnCount));
+  drawArea = OnScreen(column - 2, row - 1, column + width + 2, row + height + 1);
 
   SetForeground(foreground);
   SetBackground(background != 0 ? background : 7);
   AnimateOpening(column, row, height, width);
 
   SetBackground(background);
-  ClearRect(OnScreen(column - 1, row, column + width, row + height));
+  ClearRect(InDrawArea(column - 1, row, column + width, row + height));
   SetForeground(foreground);
 
   DrawBorder(column, row, height, width);
