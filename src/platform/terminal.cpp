@@ -77,7 +77,8 @@ void FrameWriter::AppendAttribute(std::string& out, Pen& pen, uint8_t attr) cons
     if (traits_.colours16 && colour >= 8) return 90 + kAnsiOfPc[colour - 8];
     return 30 + kAnsiOfPc[colour & 7];
   };
-  std::string full = "0;";
+  // An empty first parameter is the reset (0), one byte shorter.
+  std::string full = ";";
   AppendNumber(full, fgCode(fg));
   full += ';';
   AppendNumber(full, 40 + kAnsiOfPc[bg]);
