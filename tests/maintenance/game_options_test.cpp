@@ -30,9 +30,9 @@ TEST_F(GameOptionsTest, ShowsTheFourOptionsOnTheirRows) {
   EXPECT_EQ(screen().RowText(3).substr(2, 21), "KELP II OPTION EDITOR");
   EXPECT_EQ(screen().RowText(5).substr(0, 63),
             "  (A) Path to favorite text editor: C:\\WINDOWS\\COMMAND\\EDIT.COM");
-  EXPECT_EQ(screen().RowText(6).substr(0, 40), "  (B) Milliseconds between each poll: 100");
+  EXPECT_EQ(screen().RowText(6).substr(0, 41), "  (B) Milliseconds between each poll: 100");
   EXPECT_EQ(screen().RowText(7).substr(0, 43), "  (D) Days of inactivity until deletion: 15");
-  EXPECT_EQ(screen().RowText(8).substr(0, 59),
+  EXPECT_EQ(screen().RowText(8).substr(0, 62),
             "  (E) Buffer extra keystrokes? (can make movement faster): Yes");
   EXPECT_EQ(screen().RowText(9).substr(0, 10), "  (Q) Quit");
 }

@@ -60,7 +60,9 @@ TEST_F(MainMenuTest, FirstRunCreatesFilesAndShowsTheMenu) {
   EXPECT_TRUE(testing_support::Exists(File("ITEMS.DAT")));
   const console::Screen& s = screen();
   EXPECT_EQ(s.RowText(3).substr(17, 27), "   KELP II: CONFIGURE 100  ");
-  EXPECT_EQ(s.RowAttributes(3).substr(17 * 2, 2), "1f");
+  EXPECT_EQ(s.At(18, 3).attr & 0x70, 0x10);  // the bar starts blue at column 18
+  EXPECT_EQ(s.At(21, 3).attr, 0x1f);         // the title white on blue
+  EXPECT_EQ(s.At(18, 2).attr & 0x70, 0x00);
   const char* entries[] = {"Game Options",
                            "Setup Nodes With BBS <= DO THIS FIRST!",
                            "World Editor",
