@@ -63,6 +63,12 @@ void VtScreen::Feed(std::string_view bytes) {
   if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
+void VtScreen::Resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  vterm_set_size(vt_, rows, columns);
+}
+
 VtCell VtScreen::CellAt(int column, int row) const {
   VTermScreenCell cell{};
   VTermPos pos{row - 1, column - 1};

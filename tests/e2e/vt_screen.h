@@ -31,6 +31,8 @@ class VtScreen {
   VtScreen& operator=(const VtScreen&) = delete;
 
   void Feed(std::string_view bytes);
+  // The terminal window changed size.
+  void Resize(int columns, int rows);
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }

@@ -1,0 +1,254 @@
+#include "e2e/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace e2e {
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline) {
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
+}  // namespace
+
+std::string keys::F(int n) {
+  static const char* const kKeys[10] = {"\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",   "\x1b[15~",
+                                        "\x1b[17~", "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~"};
+  return (n >= 1 && n <= 10) ? kKeys[n - 1] : "";
+}
+
+TempDir::TempDir() {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/k2e2e-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code error;
+  fs::remove_all(path_, error);
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return fs::exists(path, error);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string PtySession::BuiltProgram() {
+  return K2CFG_PATH;
+}
+
+std::string PtySession::InstallProgram(const std::string& directory) {
+  std::string target = directory + "/k2cfg";
+  fs::copy_file(BuiltProgram(), target, fs::copy_options::overwrite_existing);
+  fs::permissions(target, fs::perms::owner_all, fs::perm_options::add);
+  return target;
+}
+
+SessionOptions PtySession::InDirectory(const std::string& directory) {
+  SessionOptions options;
+  options.program = InstallProgram(directory);
+  options.cwd = directory;
+  return options;
+}
+
+PtySession::PtySession(SessionOptions options) : screen_(options.columns, options.rows) {
+  if (options.argv0.empty()) options.argv0 = options.program;
+  if (options.cwd.empty()) options.cwd = fs::path(options.program).parent_path().string();
+  winsize ws{};
+  ws.ws_col = static_cast<unsigned short>(options.columns);
+  ws.ws_row = static_cast<unsigned short>(options.rows);
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C"};
+  for (auto& [name, value] : options.environment) env.push_back(name + "=" + value);
+  std::vector<char*> argv = {options.argv0.data(), nullptr};
+
+  pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    if (chdir(options.cwd.c_str()) != 0) _exit(126);
+    unsetenv("COLORTERM");
+    unsetenv("LANG");
+    for (std::string& e : env) putenv(e.data());
+    execv(options.program.c_str(), argv.data());
+    _exit(127);
+  }
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+}
+
+PtySession::~PtySession() {
+  if (!exited_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  if (master_ >= 0) close(master_);
+}
+
+bool PtySession::Pump(int timeoutMs) {
+  if (master_ < 0) return false;
+  pollfd p{master_, POLLIN, 0};
+  int n = poll(&p, 1, timeoutMs);
+  if (n <= 0) return false;
+  bool any = false;
+  for (;;) {
+    char buffer[8192];
+    ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got > 0) {
+      std::string_view bytes(buffer, static_cast<size_t>(got));
+      output_.append(bytes);
+      screen_.Feed(bytes);
+      any = true;
+      pollfd again{master_, POLLIN, 0};
+      if (poll(&again, 1, 0) <= 0) break;
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    // EIO: every process holding the terminal has gone.
+    if (!any && (p.revents & (POLLHUP | POLLERR))) {
+      pollfd idle{master_, POLLIN, 0};
+      poll(&idle, 1, timeoutMs > 20 ? 20 : timeoutMs);  // no busy loop on a hung-up pty
+    }
+    break;
+  }
+  return any;
+}
+
+void PtySession::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+bool PtySession::WaitUntil(const std::function<bool(const VtScreen&)>& condition, int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    Pump(0);
+    if (condition(screen_)) return true;
+    int left = MsLeft(deadline);
+    if (left == 0) return false;
+    Pump(left > 100 ? 100 : left);
+  }
+}
+
+bool PtySession::WaitForText(std::string_view text, int timeoutMs) {
+  return WaitUntil([&](const VtScreen& s) { return s.FindRow(text) != 0; }, timeoutMs);
+}
+
+bool PtySession::WaitForTextAt(int column, int row, std::string_view text, int timeoutMs) {
+  return WaitUntil(
+      [&](const VtScreen& s) { return s.RowText(row).compare(column - 1, text.size(), text) == 0; },
+      timeoutMs);
+}
+
+bool PtySession::WaitForOutputAfter(size_t mark, int quietMs, int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (output_.size() <= mark) {
+    int left = MsLeft(deadline);
+    if (left == 0) return false;
+    Pump(left);
+  }
+  while (Pump(quietMs)) {
+    if (MsLeft(deadline) == 0) return false;
+  }
+  return true;
+}
+
+bool PtySession::MainMenuShown(const VtScreen& screen) {
+  return screen.RowText(3).find("KELP II: CONFIGURE") != std::string::npos &&
+         screen.RowText(12).find("(Q)uit & Save") != std::string::npos;
+}
+
+bool PtySession::PassToMainMenu(int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (int prompts = 0; prompts < 4; ++prompts) {
+    bool shown =
+        WaitUntil([](const VtScreen& s) { return MainMenuShown(s) || s.FindRow("[MORE]") != 0; },
+                  MsLeft(deadline));
+    if (!shown) return false;
+    // The whole frame, not just its first bytes.
+    while (Pump(50)) {
+    }
+    if (MainMenuShown(screen_)) return true;
+    size_t mark = output_.size();
+    Send(" ");
+    if (!WaitForOutputAfter(mark, 50, MsLeft(deadline))) return false;
+  }
+  return MainMenuShown(screen_);
+}
+
+bool PtySession::Running() {
+  if (exited_) return false;
+  int status = 0;
+  pid_t r = waitpid(pid_, &status, WNOHANG);
+  if (r == pid_) {
+    exited_ = true;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+  }
+  return true;
+}
+
+int PtySession::WaitExit(int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Running()) {
+    int left = MsLeft(deadline);
+    if (left == 0) return -1;
+    Pump(left > 20 ? 20 : left);
+  }
+  // What it wrote last (the closing lines) is still to be read.
+  while (Pump(20)) {
+  }
+  return exitCode_;
+}
+
+void PtySession::Resize(int columns, int rows) {
+  winsize ws{};
+  ws.ws_col = static_cast<unsigned short>(columns);
+  ws.ws_row = static_cast<unsigned short>(rows);
+  screen_.Resize(columns, rows);
+  ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+void PtySession::Signal(int signalNumber) {
+  if (!exited_) kill(pid_, signalNumber);
+}
+
+void PtySession::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+}  // namespace e2e
