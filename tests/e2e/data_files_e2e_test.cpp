@@ -130,7 +130,7 @@ TEST_F(DataFiles, GameOptionsChangeExactlyTheirBytes) {
 
   k2->Send("G");
   ASSERT_TRUE(k2->WaitForTextAt(3, 3, "KELP II OPTION EDITOR")) << k2->Dump();
-  const std::string path = "/usr/local/bin/editor-of-the-sysop-40ch";  // 40 characters
+  const std::string path = "/usr/local/bin/editor-of-the-sysops-40ch";  // 40 characters
   ASSERT_EQ(path.size(), 40u);
   k2->Send("A");
   k2->Send(path);
@@ -141,7 +141,7 @@ TEST_F(DataFiles, GameOptionsChangeExactlyTheirBytes) {
   k2->Send("D30\r");
   ASSERT_TRUE(k2->WaitForTextAt(42, 7, "30 ")) << k2->Dump();
   k2->Send("E");
-  ASSERT_TRUE(k2->WaitForTextAt(61, 8, "No ")) << k2->Dump();
+  ASSERT_TRUE(k2->WaitForTextAt(60, 8, "No ")) << k2->Dump();
   k2->Send("Q");
   ASSERT_TRUE(AtMenu()) << k2->Dump();
   EXPECT_EQ(k2->screen().CellAt(1, 5).ch, 251) << "the marker back on the G entry";
