@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -493,21 +494,41 @@ void Terminal::Restore() {
   GiveBackTerminal();
 }
 
+namespace {
+
+int64_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+}  // namespace
+
 Key Terminal::WaitKey() {
   Present();
+  // When the bytes of an unfinished key came: a lone Esc is decided by the
+  // time since then, not by a wait that a signal cut short.
+  int64_t pendingSinceMs = -1;
   for (;;) {
     if (state.decoder.HasKey()) return state.decoder.NextKey();
     if (!state.open) TerminalClosed();
-    short events = WaitInput(state.decoder.TimeoutMs());
+    int timeoutMs = -1;
+    if (state.decoder.Pending()) {
+      if (pendingSinceMs < 0) pendingSinceMs = MonotonicMs();
+      int64_t left = state.decoder.TimeoutMs() - (MonotonicMs() - pendingSinceMs);
+      if (left <= 0) {
+        state.decoder.Timeout();
+        pendingSinceMs = -1;
+        continue;
+      }
+      timeoutMs = static_cast<int>(left);
+    }
+    short events = WaitInput(timeoutMs);
     if (events & POLLIN) {
       ReadInput(true);
+      pendingSinceMs = -1;
     } else if (events & POLLHUP) {
       TerminalClosed();
-    } else if (events == 0 && state.decoder.Pending()) {
-      // Nothing followed within the wait (or a signal came): only a real
-      // time-out decides a lone Esc, so look at the pending bytes again.
-      pollfd p{STDIN_FILENO, POLLIN, 0};
-      if (poll(&p, 1, 0) == 0) state.decoder.Timeout();
     }
     Present();  // a resize repaints at once; otherwise nothing to send
   }

@@ -90,7 +90,9 @@ class Terminal : public KeySource {
   // waits for the terminal to grow.
   void Present();
   // Gives the terminal back: raw mode off, colours reset, cursor shown,
-  // alternate screen left. Safe to call more than once.
+  // alternate screen left. Safe to call more than once. To hand the
+  // terminal to another program (the operator's editor), Restore(), run it,
+  // then Open() again: the screen is repainted in full.
   void Restore();
 
   // Presents the screen, then waits for a key without using the CPU. End of
