@@ -21,6 +21,10 @@ enum LockByte : int {
 };
 constexpr int kLockBytes = 6;
 
+bool LocksUnsupported(int err) {
+  return err == ENOLCK || err == EINVAL || err == EOPNOTSUPP || err == ENOTSUP;
+}
+
 bool TakeReadLock(int fd, int byte) {
   struct flock lock {};
   lock.l_type = F_RDLCK;
@@ -66,7 +70,10 @@ int ClaimShare(int fd, const ShareMode& mode) {
   if (Reads(mode)) held[heldCount++] = kReads;
   if (Writes(mode)) held[heldCount++] = kWrites;
   for (int i = 0; i < heldCount; ++i) {
-    if (!TakeReadLock(fd, held[i])) return errno == ENOLCK ? 4 : 5;
+    if (TakeReadLock(fd, held[i])) continue;
+    // A file system without locks shares like DOS without SHARE: not at all.
+    if (LocksUnsupported(errno)) return 0;
+    return 5;
   }
 
   int refusedBy[kLockBytes];
@@ -167,7 +174,7 @@ int DeleteShared(const std::string& path) {
     lock.l_whence = SEEK_SET;
     lock.l_start = kLockBase;
     lock.l_len = kLockBytes;
-    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    if (fcntl(fd, F_OFD_SETLK, &lock) != 0 && !LocksUnsupported(errno)) {
       close(fd);
       return 5;
     }

@@ -2,10 +2,10 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -37,10 +37,11 @@ int ReadByteWithin(int fd, int timeoutMs) {
   return n == 1 ? byte : -1;
 }
 
+// A child that is gone makes this fail quietly, never a SIGPIPE.
 void WriteByte(int fd, unsigned char byte) {
   ssize_t n;
   do {
-    n = write(fd, &byte, 1);
+    n = send(fd, &byte, 1, MSG_NOSIGNAL);
   } while (n < 0 && errno == EINTR);
 }
 
@@ -69,49 +70,43 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 HolderProcess::HolderProcess(std::function<int()> open, std::function<void()> close) {
-  int down[2];
-  int up[2];
-  if (pipe(down) != 0 || pipe(up) != 0) return;
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
-    // The child: nothing of the parent's open files but its two pipe ends,
-    // so that only what open() opens here is held.
-    const unsigned low = static_cast<unsigned>(std::min(down[0], up[1]));
-    const unsigned high = static_cast<unsigned>(std::max(down[0], up[1]));
-    if (low > 3) close_range(3, low - 1, 0);
-    if (high > low + 1) close_range(low + 1, high - 1, 0);
-    close_range(high + 1, ~0U, 0);
+    // The child keeps none of the parent's open files but its end of the
+    // line, so that only what open() opens here is held.
+    const int line = ends[1];
+    if (line > 3) close_range(3, static_cast<unsigned>(line) - 1, 0);
+    close_range(static_cast<unsigned>(line) + 1, ~0U, 0);
     alarm(kHolderLifetimeSeconds);
     int result = open();
-    WriteByte(up[1], static_cast<unsigned char>(result));
+    WriteByte(line, static_cast<unsigned char>(result));
     for (;;) {
-      int command = ReadByteWithin(down[0], -1);
+      int command = ReadByteWithin(line, -1);
       if (command == 'c') {
         if (close) close();
-        WriteByte(up[1], 'k');
+        WriteByte(line, 'k');
       } else {
         _exit(0);  // the test is over
       }
     }
   }
-  ::close(down[0]);
-  ::close(up[1]);
-  toChild_ = down[1];
-  fromChild_ = up[0];
+  ::close(ends[1]);
+  line_ = ends[0];
   if (pid_ < 0) return;
-  openResult_ = ReadByteWithin(fromChild_, kAnswerTimeoutMs);
+  openResult_ = ReadByteWithin(line_, kAnswerTimeoutMs);
 }
 
 HolderProcess::~HolderProcess() {
   Kill();
-  if (toChild_ >= 0) ::close(toChild_);
-  if (fromChild_ >= 0) ::close(fromChild_);
+  if (line_ >= 0) ::close(line_);
 }
 
 bool HolderProcess::Release() {
   if (pid_ <= 0) return false;
-  WriteByte(toChild_, 'c');
-  return ReadByteWithin(fromChild_, kAnswerTimeoutMs) == 'k';
+  WriteByte(line_, 'c');
+  return ReadByteWithin(line_, kAnswerTimeoutMs) == 'k';
 }
 
 void HolderProcess::Kill() {

@@ -49,8 +49,7 @@ class HolderProcess {
 
  private:
   pid_t pid_ = -1;
-  int toChild_ = -1;
-  int fromChild_ = -1;
+  int line_ = -1;  // a socket to the child
   int openResult_ = -1;
 };
 
