@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/file_helpers.h"
+#include "common/files.h"
 #include "platform/stop.h"
 #include "support/shell_fixture.h"
 
@@ -125,6 +127,50 @@ TEST_F(GameSettingsTest, AFileTooShortStopsWithError100) {
     EXPECT_EQ(stop.shellLines[0].rfind("Runtime error 100 at ", 0), 0u) << stop.shellLines[0];
   }
   EXPECT_EQ(ReadBytes(File("GAME.DAT")).size(), 2221u);  // left as it was
+}
+
+// A node holds GAME.DAT as it plays. The file must never be taken for missing
+// and replaced by a fresh one.
+TEST_F(GameSettingsTest, AHeldFileIsWaitedForNeverReplaced) {
+  auto bytes = NewGameFile();
+  bytes[8] = 44;
+  WriteBytes(File("GAME.DAT"), bytes);
+  common::RecordFile held;
+  struct Case {
+    uint8_t kind;
+    int exitCode;  // 0: loads
+  } cases[] = {{common::ReadDenyNone, 0}, {common::WriteExclusive, 5}};
+  for (const Case& c : cases) {
+    testing_support::HolderProcess node(
+        [&] {
+          common::SetOpenMode(c.kind);
+          return held.OpenExisting(File("GAME.DAT"), 1);
+        },
+        [&] { held.Close(); });
+    ASSERT_EQ(node.openResult(), 0);
+    int exitCode = 0;
+    try {
+      shell::LoadGameSettings();
+    } catch (const platform::ProgramStop& stop) {
+      exitCode = stop.exitCode;
+    }
+    EXPECT_EQ(exitCode, c.exitCode);
+    if (c.exitCode == 0) {
+      EXPECT_EQ(shell::TheGameSettings().inactiveDays(), 44);
+    }
+    EXPECT_EQ(ReadBytes(File("GAME.DAT")), bytes);
+  }
+}
+
+TEST_F(GameSettingsTest, AMissingDataDirectoryStopsWithItsErrorCode) {
+  shell::SetDataDirectory(dir.path() + "gone/");
+  try {
+    shell::LoadGameSettings();
+    FAIL() << "no stop";
+  } catch (const platform::ProgramStop& stop) {
+    EXPECT_EQ(stop.exitCode, 2);
+    EXPECT_EQ(stop.shellLines.at(0), "Runtime error 2 at creating GAME.DAT.");
+  }
 }
 
 }  // namespace
