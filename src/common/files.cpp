@@ -446,6 +446,7 @@ int TextReader::Open(const std::string& name) {
   platform::SharedOpen opened = platform::OpenShared(name, kTextRead);
   if (opened.fd < 0) return opened.error;
   fd_ = opened.fd;
+  name_ = name;
   return 0;
 }
 
@@ -455,7 +456,9 @@ int TextReader::NextByte() {
     position_ = 0;
     end_ = 0;
     ssize_t got = ReadFully(fd_, buffer_, sizeof buffer_);
-    if (got <= 0) return -1;
+    // A file that opened but cannot be read is a fault of the disk, not an end.
+    if (got < 0) RuntimeError(100, "reading " + name_);
+    if (got == 0) return -1;
     end_ = static_cast<size_t>(got);
   }
   return buffer_[position_++];

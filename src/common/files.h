@@ -92,9 +92,9 @@ class SharedTextFile {
   SharedTextFile& operator=(const SharedTextFile&) = delete;
 
   void Assign(const std::string& name);
-  int OpenInput();   // read-only, others may read and write
-  int Create();      // output, truncating
-  int Append();      // output at the append point (first Ctrl-Z of the last block)
+  int OpenInput();  // read-only, others may read and write
+  int Create();     // output, truncating
+  int Append();     // output at the append point (first Ctrl-Z of the last block)
   // False at the end of the file.
   bool ReadLine(std::string& line);
   bool AtEnd();
@@ -120,11 +120,12 @@ class TextReader {
  public:
   ~TextReader();
   int Open(const std::string& name);
-  // -1 at the end of the file.
+  // -1 at the end of the file; a read error stops the program.
   int NextByte();
   void Close();
 
  private:
+  std::string name_;
   int fd_ = -1;
   uint8_t buffer_[4096] = {};
   size_t position_ = 0;

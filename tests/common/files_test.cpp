@@ -362,6 +362,20 @@ TEST_F(Files, TextReaderGivesEveryByte) {
   EXPECT_EQ(got, bytes);
   EXPECT_EQ(reader.Open(dir.File("NONE.TXT")), 2);
   EXPECT_EQ(reader.NextByte(), -1);
+  EXPECT_EQ(reader.Open(dir.path()), 5);  // a directory is no text file
+}
+
+TEST_F(Files, TextReaderStopsOnAReadErrorInsteadOfEndingQuietly) {
+  // This process's own memory opens fine but cannot be read from offset 0.
+  common::TextReader reader;
+  ASSERT_EQ(reader.Open("/proc/self/mem"), 0);
+  try {
+    reader.NextByte();
+    FAIL() << "a read error must not look like the end of the file";
+  } catch (const platform::ProgramStop& stop) {
+    EXPECT_EQ(stop.exitCode, 100);
+    EXPECT_EQ(stop.shellLines.at(0), "Runtime error 100 at reading /proc/self/mem.");
+  }
 }
 
 }  // namespace
