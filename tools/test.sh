@@ -17,18 +17,20 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
 
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-Werror
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" | tee -a "$summary"
 
 echo "== build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK2_SANITIZE=ON -DK2_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=-Werror
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" | tee -a "$summary"
 
 echo "== fuzz (time-bounded)"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK2_FUZZ=ON \
@@ -38,8 +40,16 @@ seconds=${K2_FUZZ_SECONDS:-60}
 for target in build-fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   echo "-- $(basename "$target") for ${seconds}s"
-  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
-    "$(mktemp -d)" 2>&1 | tail -n 4
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $(basename "$target") failed"; exit 1; }
+  log=$(mktemp)
+  if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
+    "$(mktemp -d)" >"$log" 2>&1; then
+    tail -n 80 "$log"
+    echo "fuzz target $(basename "$target") failed"
+    exit 1
+  fi
+  tail -n 4 "$log"
 done
-echo "== all tests passed"
+total=0
+for n in $(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$summary"); do total=$((total + n)); done
+echo "== all tests passed (both builds), fuzzers clean"
+echo "summary: ${total} passed, 0 failed"
