@@ -7,23 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace testing_support {
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it at the end of the test.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  // The directory, ending in "/".
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + name; }
-
- private:
-  std::string path_;
-};
+// A fresh directory for one test, removed with everything in it.
+using ScratchDirectory = TempDir;
 
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 // The file's bytes, or "<missing>" when it cannot be read.

@@ -37,18 +37,6 @@ std::string keys::F(int n) {
   return (n >= 1 && n <= 10) ? kKeys[n - 1] : "";
 }
 
-TempDir::TempDir() {
-  const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/k2e2e-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code error;
-  fs::remove_all(path_, error);
-}
-
 bool FileExists(const std::string& path) {
   std::error_code error;
   return fs::exists(path, error);
@@ -66,7 +54,7 @@ std::string PtySession::BuiltProgram() {
 }
 
 std::string PtySession::InstallProgram(const std::string& directory) {
-  std::string target = directory + "/k2cfg";
+  std::string target = (fs::path(directory) / "k2cfg").string();
   fs::copy_file(BuiltProgram(), target, fs::copy_options::overwrite_existing);
   fs::permissions(target, fs::perms::owner_all, fs::perm_options::add);
   return target;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "e2e/vt_screen.h"
+#include "support/temp_dir.h"
 
 namespace e2e {
 
@@ -40,20 +41,8 @@ std::string F(int n);
 // Generous enough for a sanitizer build on a loaded machine.
 constexpr int kDefaultTimeoutMs = 10000;
 
-// A fresh directory under $TMPDIR (or /tmp), removed with all it holds.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  // Without a trailing slash.
-  const std::string& path() const { return path_; }
-  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
-};
+// A fresh directory for one test (ending in "/"), removed with all it holds.
+using TempDir = testing_support::TempDir;
 
 bool FileExists(const std::string& path);
 std::string ReadFile(const std::string& path);

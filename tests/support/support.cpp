@@ -11,9 +11,9 @@
 namespace testing_support {
 
 TempDir::TempDir() {
-  char pattern[] = "/tmp/k2test-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-  path_ = std::string(pattern) + "/";
+  std::string pattern = (std::filesystem::temp_directory_path() / "k2test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
+  path_ = pattern + "/";
 }
 
 TempDir::~TempDir() {

@@ -15,7 +15,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
   // The directory, ending in "/".
   const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + name; }
+  std::string File(const std::string& name) const { return path_ + name; }
+  std::string operator/(const std::string& name) const { return File(name); }
 
  private:
   std::string path_;
