@@ -50,6 +50,12 @@ uint8_t ReadKey() {
   return 0;
 }
 
+uint8_t ReadKeyPress() {
+  const uint8_t key = ReadKey();
+  if (key == 0) ReadKey();
+  return key;
+}
+
 bool KeyPressed() {
   return keysState.pendingScan.has_value() || platform::Keys().KeyWaiting();
 }
@@ -111,7 +117,7 @@ void MorePause() {
   constexpr int kPromptWidth = 8;  // "  [MORE]" as it shows on the screen
   SetForeground(2);
   Print("  `![`9MORE`!]");
-  ReadKey();
+  ReadKeyPress();
   for (int i = 0; i < kPromptWidth; ++i) Print("\b");
   for (int i = 0; i < kPromptWidth; ++i) Print(" ");
   for (int i = 0; i < kPromptWidth; ++i) Print("\b");

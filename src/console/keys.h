@@ -10,6 +10,10 @@ namespace console {
 // the next call gives its scan code without waiting. Presents the screen
 // before it blocks.
 uint8_t ReadKey();
+// One whole key press, for places that only wait for a key or look for an
+// ordinary one: an extended key is taken with its scan code and gives 0, so
+// the scan code cannot reach the next prompt as a key of its own.
+uint8_t ReadKeyPress();
 // True when ReadKey would return at once.
 bool KeyPressed();
 

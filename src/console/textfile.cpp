@@ -48,7 +48,7 @@ void ShowTextFile(const std::string& name, bool allowStop) {
   }
   for (int c = file.NextByte(); c >= 0; c = file.NextByte()) {
     if (KeyPressed()) {
-      const uint8_t key = ReadKey();
+      const uint8_t key = ReadKeyPress();
       if (allowStop && (key == ' ' || key == kCtrlC)) {
         file.Close();
         WriteRaw("\r\n");

@@ -29,10 +29,7 @@ void ResetGame() {
   console::PrintLine("");
   console::CursorUnderline();
   console::Print("  `2Do it? [`!N`2] : `%");
-  uint8_t key = console::ReadKey();
-  // An extended key is a no as well; its scan code is taken here so that it
-  // cannot reach the menu as a key of its own.
-  if (key == 0) console::ReadKey();
+  uint8_t key = console::ReadKeyPress();  // an extended key is a no as well
   if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
   console::PrintLine(std::string(1, static_cast<char>(key)));
   if (key != 'Y') return;

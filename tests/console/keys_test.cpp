@@ -162,6 +162,14 @@ TEST_F(KeysTest, MorePauseWipesItselfOut) {
   EXPECT_EQ(console::TextAttribute(), 0x0b);
 }
 
+// Page Down at a MORE prompt is one key press: its scan code (that of "Q")
+// must not reach the menu that follows as a key of its own.
+TEST_F(KeysTest, AnExtendedKeyIsTakenWholeByTheMorePause) {
+  keys.Press(platform::Extended(platform::scan::kPageDown)).Press(Char('G'));
+  console::MorePause();
+  EXPECT_EQ(HotKeyPrompt("GQ", 1, 1, 1), 'G');
+}
+
 TEST_F(KeysTest, YesNoTextsShowThreeCharacters) {
   EXPECT_EQ(console::YesNoText(true), "`%Yes");
   EXPECT_EQ(console::YesNoText(false), "`4No ");
