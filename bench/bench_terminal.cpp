@@ -43,15 +43,18 @@ void Run(benchmark::State& state, const Screen& a, const Screen& b,
 }
 
 // A character typed into a field: the cell at the cursor changes and the
-// cursor moves one column on.
-void TypedCharacter(benchmark::State& state) {
+// cursor moves one column on; with a status line, a counter on the bottom
+// row changes too.
+void Typing(benchmark::State& state, bool status) {
   Screen a;
   a.cursorColumn = 20;
   a.cursorRow = 10;
   for (int c = 20; c < 40; ++c) a.At(c, 10).attr = 0x1F;
+  for (int c = 1; c <= 80; ++c) a.At(c, 25).attr = 0x70;
   Screen b = a;
   b.At(20, 10).ch = 'x';
   b.cursorColumn = 21;
+  if (status) b.At(70, 25).ch = '2';
   FrameWriter writer;
   std::string out;
   writer.Frame(a, out);
@@ -68,6 +71,14 @@ void TypedCharacter(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(frames);
+}
+
+void TypedCharacter(benchmark::State& state) {
+  Typing(state, false);
+}
+
+void TypedCharacterWithStatus(benchmark::State& state) {
+  Typing(state, true);
 }
 
 // One cell in the middle changes character and colour; the cursor stays
@@ -111,6 +122,7 @@ void NothingChanged(benchmark::State& state) {
 BENCHMARK(OneCellChanged);
 BENCHMARK(OneCellChangedCursorHidden);
 BENCHMARK(TypedCharacter);
+BENCHMARK(TypedCharacterWithStatus);
 BENCHMARK(FullRepaintRandom);
 BENCHMARK(FullRepaintRandomWithBlink);
 BENCHMARK(FullRepaintRandomEightColours);

@@ -40,6 +40,18 @@ void AppendNumber(std::string& out, int n) {
   out += static_cast<char>('0' + n % 10);
 }
 
+// DECSC and DECRC.
+constexpr char kSaveCursor[] = {'\x1b', '7', '\0'};
+constexpr char kRestoreCursor[] = {'\x1b', '8', '\0'};
+
+// A cursor move by n: CSI n final, the 1 left out.
+std::string Csi(int n, char final) {
+  std::string s = "\x1b[";
+  if (n != 1) AppendNumber(s, n);
+  s += final;
+  return s;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -63,7 +75,8 @@ FrameWriter::FrameWriter(TerminalTraits traits) : traits_(traits) {
 void FrameWriter::Invalidate() {
   valid_ = false;
   pen_.known = false;
-  cursorKnown_ = false;
+  rowKnown_ = false;
+  columnKnown_ = false;
   decscusr_ = 0;
   cursorVisible_ = -1;
 }
@@ -111,8 +124,29 @@ void FrameWriter::AppendCell(std::string& out, Pen& pen, const console::Cell& ce
   out += glyphs_[cell.ch];
 }
 
+FrameWriter::Step FrameWriter::Along(int row, int from, int column) const {
+  Step step{"", pen_};
+  if (from == column) return step;
+  if (column > from) {
+    step.bytes = Csi(column - from, 'C');
+    // Rewriting the few cells in between can be cheaper.
+    if (valid_) {
+      std::string rewrite;
+      Pen pen = pen_;
+      for (int c = from; c < column && rewrite.size() < step.bytes.size(); ++c)
+        AppendCell(rewrite, pen, shown_.At(c, row));
+      if (rewrite.size() < step.bytes.size()) step = {std::move(rewrite), pen};
+    }
+  } else {
+    const size_t back = static_cast<size_t>(from - column);
+    step.bytes = Csi(from - column, 'D');
+    if (back < step.bytes.size()) step.bytes.assign(back, '\b');
+  }
+  return step;
+}
+
 void FrameWriter::MoveTo(std::string& out, int column, int row) {
-  if (cursorKnown_ && cursorColumn_ == column && cursorRow_ == row) return;
+  if (columnKnown_ && cursorColumn_ == column && cursorRow_ == row) return;
   std::string best = "\x1b[";
   if (row != 1 || column != 1) AppendNumber(best, row);
   if (column != 1) {
@@ -120,61 +154,37 @@ void FrameWriter::MoveTo(std::string& out, int column, int row) {
     AppendNumber(best, column);
   }
   best += 'H';
-  if (cursorKnown_) {
-    auto consider = [&](std::string candidate) {
-      if (candidate.size() < best.size()) best = std::move(candidate);
-    };
-    auto relative = [](int n, char final) {
-      std::string s = "\x1b[";
-      if (n != 1) AppendNumber(s, n);
-      s += final;
-      return s;
-    };
-    if (row == cursorRow_) {
-      if (column == 1)
-        consider("\r");
-      else if (column > cursorColumn_)
-        consider(relative(column - cursorColumn_, 'C'));
-      else
-        consider(relative(cursorColumn_ - column, 'D'));
-    } else if (column == cursorColumn_) {
-      consider(relative(row > cursorRow_ ? row - cursorRow_ : cursorRow_ - row,
-                        row > cursorRow_ ? 'B' : 'A'));
-    } else if (column == 1 && row == cursorRow_ + 1) {
-      // Line feed moves down without scrolling: row 25 at most, and the
-      // terminal has at least 25 rows.
-      consider("\r\n");
-    }
-    // Rewriting a few unchanged cells can be cheaper than any move.
-    if (row == cursorRow_ && column > cursorColumn_ && column - cursorColumn_ <= 8 && valid_) {
-      std::string rewrite;
-      Pen pen = pen_;
-      for (int c = cursorColumn_; c < column; ++c) AppendCell(rewrite, pen, shown_.At(c, row));
-      if (rewrite.size() < best.size()) {
-        out += rewrite;
-        pen_ = pen;
-        cursorColumn_ = column;
-        return;
+  Pen bestPen = pen_;
+  if (rowKnown_) {
+    auto consider = [&](std::string candidate, const Pen& pen) {
+      if (candidate.size() < best.size()) {
+        best = std::move(candidate);
+        bestPen = pen;
       }
+    };
+    // Up or down in the same column. Reverse index scrolls only on the top
+    // row, and the cursor goes up from row 2 at least.
+    const int down = row - cursorRow_;
+    std::string vertical;
+    if (down > 0) vertical = Csi(down, 'B');
+    if (down == -1) vertical = "\x1bM";
+    if (down < -1) vertical = Csi(-down, 'A');
+    if (columnKnown_) {
+      Step step = Along(row, cursorColumn_, column);
+      consider(vertical + step.bytes, step.pen);
     }
+    // From the start of the line. Line feeds after CR land in column 1
+    // whether or not the terminal's new-line mode adds a CR of its own, and
+    // never scroll: the terminal has 25 rows at least.
+    if (down > 0 && static_cast<size_t>(down) < vertical.size()) vertical.assign(down, '\n');
+    Step step = Along(row, 1, column);
+    consider("\r" + vertical + step.bytes, step.pen);
   }
   out += best;
-  cursorKnown_ = true;
+  pen_ = bestPen;
+  rowKnown_ = columnKnown_ = true;
   cursorColumn_ = column;
   cursorRow_ = row;
-}
-
-void FrameWriter::WriteRun(std::string& out, const console::Screen& screen, int row, int column,
-                           int endColumn) {
-  MoveTo(out, column, row);
-  for (int c = column; c < endColumn; ++c) {
-    const console::Cell& cell = screen.At(c, row);
-    AppendCell(out, pen_, cell);
-    shown_.At(c, row) = cell;
-  }
-  cursorColumn_ = endColumn;
-  // After the last column the cursor's place differs between terminals.
-  if (endColumn > kColumns) cursorKnown_ = false;
 }
 
 void FrameWriter::Frame(const console::Screen& screen, std::string& out) {
@@ -184,6 +194,19 @@ void FrameWriter::Frame(const console::Screen& screen, std::string& out) {
     out += "\x1b[?25l";
     cursorVisible_ = 0;
   }
+  // Where the cursor first stands at its final place: a DECSC there and a
+  // DECRC after the last write bring it back for four bytes. DECRC also
+  // restores the colours of that moment.
+  size_t saveAt = std::string::npos;
+  Pen savedPen;
+  auto noteSavePoint = [&] {
+    if (wantVisible && saveAt == std::string::npos && columnKnown_ &&
+        cursorColumn_ == screen.cursorColumn && cursorRow_ == screen.cursorRow) {
+      saveAt = out.size();
+      savedPen = pen_;
+    }
+  };
+  noteSavePoint();
   for (int row = 1; row <= kRows; ++row) {
     int column = 1;
     while (column <= kColumns) {
@@ -193,18 +216,39 @@ void FrameWriter::Frame(const console::Screen& screen, std::string& out) {
       }
       int end = column + 1;
       while (end <= kColumns && !(valid_ && shown_.At(end, row) == screen.At(end, row))) ++end;
-      WriteRun(out, screen, row, column, end);
+      MoveTo(out, column, row);
+      noteSavePoint();
+      for (int c = column; c < end; ++c) {
+        const console::Cell& cell = screen.At(c, row);
+        AppendCell(out, pen_, cell);
+        shown_.At(c, row) = cell;
+      }
+      cursorColumn_ = end;
+      // After the last column the cursor is in column 80 or 81, as wide as
+      // the terminal is; its row stays.
+      if (end > kColumns) columnKnown_ = false;
+      noteSavePoint();
       column = end;
     }
   }
   valid_ = true;
   if (wantVisible) {
+    std::string move;
+    MoveTo(move, screen.cursorColumn, screen.cursorRow);
+    if (saveAt != std::string::npos && move.size() > 4) {
+      // DECRC comes before any change of cursor shape or visibility: some
+      // terminals restore those too.
+      out.insert(saveAt, kSaveCursor);
+      out += kRestoreCursor;
+      pen_ = savedPen;
+    } else {
+      out += move;
+    }
     const int shape = screen.cursorShape == console::CursorShape::Block ? 2 : 4;
     if (decscusr_ != shape) {
       out += shape == 2 ? "\x1b[2 q" : "\x1b[4 q";
       decscusr_ = shape;
     }
-    MoveTo(out, screen.cursorColumn, screen.cursorRow);
     if (cursorVisible_ != 1) {
       out += "\x1b[?25h";
       cursorVisible_ = 1;

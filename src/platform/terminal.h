@@ -5,10 +5,12 @@
 // into the PC's two-step key form.
 //
 // What the terminal is taken to understand: xterm/ANSI control sequences
-// (cursor positioning CUP/CUF/CUB/CUU/CUD, SGR 0/1/5/22/25/30-37/40-47 and,
-// on a 16-colour terminal, 90-97), the alternate screen (?1049), autowrap
-// (?7), cursor visibility (?25) and shape (DECSCUSR). Output is UTF-8 unless
-// the locale's character set is code page 437 itself.
+// (cursor positioning CUP/CUF/CUB/CUU/CUD, CR, BS, LF after CR, RI; DECSC/
+// DECRC, which save and restore the cursor's place with the colours; SGR
+// 0/1/5/22/25/30-37/40-47 and, on a 16-colour terminal, 90-97), the
+// alternate screen (?1049), autowrap (?7), cursor visibility (?25) and shape
+// (DECSCUSR). Output is UTF-8 unless the locale's character set is code
+// page 437 itself.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -57,19 +59,27 @@ class FrameWriter {
     bool known = false;
     uint8_t attr = 0;
   };
+  // Bytes that take the cursor somewhere, and the colours in force after
+  // them (rewriting cells that are already shown changes the colours).
+  struct Step {
+    std::string bytes;
+    Pen pen;
+  };
   void AppendCell(std::string& out, Pen& pen, const console::Cell& cell) const;
   void AppendAttribute(std::string& out, Pen& pen, uint8_t attr) const;
+  // The cheapest way along row from column from (known) to column.
+  Step Along(int row, int from, int column) const;
   void MoveTo(std::string& out, int column, int row);
-  // Writes the cells of row from column on up to (not including) endColumn.
-  void WriteRun(std::string& out, const console::Screen& screen, int row, int column,
-                int endColumn);
 
   TerminalTraits traits_;
   std::array<std::string, 256> glyphs_;
   console::Screen shown_;
   bool valid_ = false;
   Pen pen_;
-  bool cursorKnown_ = false;
+  // After a write in the last column the cursor is still on its row, but in
+  // column 80 or beyond it depending on the terminal's width.
+  bool rowKnown_ = false;
+  bool columnKnown_ = false;
   int cursorColumn_ = 1;
   int cursorRow_ = 1;
   // 0 unknown, else the DECSCUSR shape in force (2 block, 4 underline).

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <regex>
 
@@ -54,15 +55,28 @@ void ExpectShows(const e2e::VtScreen& vt, const Screen& screen, const std::strin
 }
 
 // A run of frames as the console kit makes them: scattered single cells,
-// short runs on one row, whole random repaints, cursor moves and shapes.
+// short runs on one row, whole random repaints, cursor moves and shapes;
+// and frames that change a few cells near or far from a visible cursor that
+// stays or moves a little, as typing into a field does.
 void RunRandomFrames(TerminalTraits traits) {
   std::mt19937 rng(1234);
   e2e::VtScreen vt;
   FrameWriter writer(traits);
   Screen screen;
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  for (int frame = 0; frame < 60; ++frame) {
-    switch (frame % 5) {
+  auto randomCell = [&] {
+    return console::Cell{static_cast<uint8_t>(pick(256)), static_cast<uint8_t>(pick(256))};
+  };
+  // Frames that brought the cursor back with DECRC, went up with RI, back
+  // with BS, to the next line with CR LF: the random frames must reach them.
+  std::array<std::string, 4> moves = {
+      "\x1b"
+      "7",
+      "\x1bM", "\b", "\r\n"};
+  std::array<int, 4> framesWith{};
+  for (int frame = 0; frame < 160; ++frame) {
+    bool cursorStays = true;
+    switch (frame % 8) {
       case 0:  // a few single cells
         for (int i = 0; i < 1 + pick(4); ++i)
           screen.At(1 + pick(80), 1 + pick(25)) = {static_cast<uint8_t>(pick(256)),
@@ -85,22 +99,49 @@ void RunRandomFrames(TerminalTraits traits) {
           for (auto& cell : screen.cells)
             cell = {static_cast<uint8_t>(pick(256)), static_cast<uint8_t>(pick(256))};
         break;
+      case 5:  // a few cells anywhere, the cursor stays
+        for (int i = 0; i < 1 + pick(3); ++i) screen.At(1 + pick(80), 1 + pick(25)) = randomCell();
+        break;
+      case 6:  // cells near the cursor, which moves a little or stays
+        for (int i = 0; i < 1 + pick(4); ++i)
+          screen.At(std::clamp(screen.cursorColumn + pick(13) - 6, 1, 80),
+                    std::clamp(screen.cursorRow + pick(7) - 3, 1, 25)) = randomCell();
+        if (pick(2)) {
+          screen.cursorColumn = std::clamp(screen.cursorColumn + pick(9) - 4, 1, 80);
+          screen.cursorRow = std::clamp(screen.cursorRow + pick(3) - 1, 1, 25);
+        }
+        break;
+      case 7: {  // a short column of cells, then the cursor back at the start of a line
+        const int column = 1 + pick(80), top = 1 + pick(20);
+        for (int row = top; row < top + 1 + pick(5); ++row) screen.At(column, row) = randomCell();
+        if (pick(2)) screen.cursorColumn = 1;
+        break;
+      }
       default:
+        cursorStays = false;
         break;
     }
-    screen.cursorColumn = 1 + pick(80);
-    screen.cursorRow = 1 + pick(25);
-    screen.cursorShape = static_cast<CursorShape>(pick(3));
+    if (!cursorStays || frame % 8 < 5) {
+      screen.cursorColumn = 1 + pick(80);
+      screen.cursorRow = 1 + pick(25);
+      screen.cursorShape = static_cast<CursorShape>(pick(3));
+    } else {  // shown, in a shape that may change with the cursor in place
+      screen.cursorShape = pick(2) ? CursorShape::Block : CursorShape::Underline;
+    }
     std::string out;
     writer.Frame(screen, out);
     vt.Feed(out);
     ExpectShows(vt, screen, "frame " + std::to_string(frame));
     if (testing::Test::HasFailure()) return;
+    for (size_t i = 0; i < moves.size(); ++i)
+      if (out.find(moves[i]) != std::string::npos) ++framesWith[i];
 
     std::string again;
     writer.Frame(screen, again);
     EXPECT_EQ(again, "") << "an unchanged frame sends nothing (frame " << frame << ")";
   }
+  for (size_t i = 0; i < moves.size(); ++i)
+    EXPECT_GT(framesWith[i], 0) << "no frame used move " << i;
 }
 
 TEST(FrameWriter, TerminalShowsEveryFrameExactly) {
