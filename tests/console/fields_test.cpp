@@ -8,8 +8,11 @@
 #include "console/console.h"
 #include "platform/keyboard.h"
 #include "support/console_fixture.h"
+#include "support/watched_keys.h"
 
 namespace {
+
+using testing_support::WatchedKeys;
 
 using console::CursorShape;
 using platform::Char;
@@ -28,24 +31,6 @@ constexpr Key kLeft = Extended(scan::kLeft);
 constexpr Key kRight = Extended(scan::kRight);
 constexpr Key kInsert = Extended(scan::kInsert);
 constexpr Key kDelete = Extended(scan::kDelete);
-
-// Keys given one after another; each time a key is asked for, the screen as
-// the operator sees it then is kept.
-class WatchedKeys : public platform::KeySource {
- public:
-  explicit WatchedKeys(std::vector<Key> keys) : keys_(keys.begin(), keys.end()) {}
-  Key WaitKey() override {
-    seen.push_back(console::TheScreen());
-    if (next_ == keys_.size()) throw platform::ScriptExhausted();
-    return keys_[next_++];
-  }
-  bool KeyWaiting() override { return next_ < keys_.size(); }
-  std::vector<console::Screen> seen;
-
- private:
-  std::vector<Key> keys_;
-  size_t next_ = 0;
-};
 
 class FieldsTest : public testing_support::ConsoleTest {
  protected:
@@ -121,7 +106,8 @@ TEST_F(FieldsTest, TextEditingKeys) {
 }
 
 TEST_F(FieldsTest, FirstKeyWipesTheOldValueFromTheScreen) {
-  WatchedKeys watched({Char('S'), kEnter});
+  keys.Press({Char('S'), kEnter});
+  WatchedKeys watched(keys);
   platform::SetKeySource(&watched);
   std::string result;
   console::InputText(result, 10, 5, 30, 1, 15, "Dagger");
@@ -189,12 +175,14 @@ TEST_F(FieldsTest, InsertModeCarriesToTheNextField) {
   EXPECT_EQ(Text("Dagger", 30, {kInsert, kRight, Char('x'), kEnter}), "Dxgger");
   EXPECT_FALSE(console::InsertMode());
 
-  WatchedKeys watched({kRight, Char('7'), kEnter});
+  keys.Press({kRight, Char('7'), kEnter});
+  WatchedKeys watched(keys);
   platform::SetKeySource(&watched);
   EXPECT_EQ(console::InputNumber(10, 6, 10, 1, 15, 25), 27);
   EXPECT_EQ(watched.seen.front().cursorShape, CursorShape::Block);
 
-  WatchedKeys back({kInsert, kEnter});
+  keys.Press({kInsert, kEnter});
+  WatchedKeys back(keys);
   platform::SetKeySource(&back);
   std::string result;
   console::InputText(result, 10, 7, 10, 1, 15, "x");
@@ -204,7 +192,8 @@ TEST_F(FieldsTest, InsertModeCarriesToTheNextField) {
 }
 
 TEST_F(FieldsTest, ColourCodesShowAsTypedWhileEditingAndColouredAfterEnter) {
-  WatchedKeys watched({kEnter});
+  keys.Press({kEnter});
+  WatchedKeys watched(keys);
   platform::SetKeySource(&watched);
   std::string result;
   console::InputText(result, 10, 5, 10, 1, 15, "`4Red");
@@ -230,7 +219,8 @@ TEST_F(FieldsTest, FinishedFieldShowsInFieldForegroundOnEarlierBackground) {
 }
 
 TEST_F(FieldsTest, ValueLongerThanFieldIsShownCut) {
-  WatchedKeys watched({kEsc});
+  keys.Press({kEsc});
+  WatchedKeys watched(keys);
   platform::SetKeySource(&watched);
   std::string result;
   console::InputText(result, 10, 5, 5, 1, 15, "ABCDEFGH");
@@ -241,7 +231,8 @@ TEST_F(FieldsTest, ValueLongerThanFieldIsShownCut) {
 TEST_F(FieldsTest, ZeroOrLessBackgroundUsesCurrentColours) {
   console::SetForeground(14);
   console::SetBackground(2);
-  WatchedKeys watched({kEnter});
+  keys.Press({kEnter});
+  WatchedKeys watched(keys);
   platform::SetKeySource(&watched);
   std::string result;
   console::InputText(result, 10, 5, 5, 0, 4, "ab");

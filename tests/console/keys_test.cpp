@@ -9,8 +9,11 @@
 #include "console/print.h"
 #include "platform/keyboard.h"
 #include "support/console_fixture.h"
+#include "support/watched_keys.h"
 
 namespace {
+
+using testing_support::WatchedKeys;
 
 using console::HotKeyPrompt;
 using console::MenuSelection;
@@ -21,34 +24,18 @@ namespace scan = platform::scan;
 
 constexpr uint8_t kMarker = 251;
 
-// Hands out scripted keys and, each time the program waits for one, notes
-// what the screen shows then: the rows of the marker's column that hold the
-// marker, and the text of one row.
-class WatchingKeys : public platform::KeySource {
- public:
-  WatchingKeys(platform::ScriptedKeys& keys, int markerColumn, int watchedRow = 1)
-      : keys_(keys), markerColumn_(markerColumn), watchedRow_(watchedRow) {}
-  Key WaitKey() override {
+// The marker's row on each screen seen while the prompt waited (0: not
+// exactly one marker in that column).
+std::vector<int> MarkerRows(const WatchedKeys& watched, int markerColumn) {
+  std::vector<int> result;
+  for (const console::Screen& seen : watched.seen) {
     std::vector<int> rows;
     for (int row = 1; row <= console::kRows; ++row)
-      if (console::TheScreen().At(markerColumn_, row).ch == kMarker) rows.push_back(row);
-    markerRows.push_back(rows.size() == 1 ? rows[0] : 0);
-    rowTexts.push_back(console::TheScreen().RowText(watchedRow_));
-    rowAttributes.push_back(console::TheScreen().RowAttributes(watchedRow_));
-    return keys_.WaitKey();
+      if (seen.At(markerColumn, row).ch == kMarker) rows.push_back(row);
+    result.push_back(rows.size() == 1 ? rows[0] : 0);
   }
-  bool KeyWaiting() override { return keys_.KeyWaiting(); }
-
-  // The marker's row at each wait (0: not exactly one marker on show).
-  std::vector<int> markerRows;
-  std::vector<std::string> rowTexts;
-  std::vector<std::string> rowAttributes;
-
- private:
-  platform::ScriptedKeys& keys_;
-  int markerColumn_;
-  int watchedRow_;
-};
+  return result;
+}
 
 class KeysTest : public testing_support::ConsoleTest {
  protected:
@@ -76,11 +63,11 @@ TEST_F(KeysTest, ReadKeyGivesExtendedKeysInTwoSteps) {
 }
 
 TEST_F(KeysTest, MarkerWrapsWithUpAndDown) {
-  WatchingKeys watching(keys, 1);
+  WatchedKeys watching(keys);
   platform::SetKeySource(&watching);
   keys.Press({Extended(scan::kUp), Extended(scan::kDown), Extended(scan::kDown), Char(27)});
   EXPECT_EQ(HotKeyPrompt("GSWQ", 1, 5, 0), 27);
-  EXPECT_EQ(watching.markerRows, (std::vector<int>{5, 8, 5, 6}));
+  EXPECT_EQ(MarkerRows(watching, 1), (std::vector<int>{5, 8, 5, 6}));
   EXPECT_EQ(MenuSelection(), 2);
   // The marker is erased: a space where it stood, the cursor just after it.
   EXPECT_FALSE(MarkerAnywhere());
@@ -109,14 +96,14 @@ TEST_F(KeysTest, PromptResults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     console::ResetConsole();
-    WatchingKeys watching(keys, 3);
+    WatchedKeys watching(keys);
     platform::SetKeySource(&watching);
     for (Key k : c.presses) keys.Press(k);
     EXPECT_EQ(HotKeyPrompt("GSWQ", 3, 10, 2), c.result);
     EXPECT_EQ(keys.Remaining(), 0u);
     // Choosing by hot key leaves the marker's entry as it was.
     EXPECT_EQ(MenuSelection(), 2);
-    for (int row : watching.markerRows) EXPECT_EQ(row, 11);
+    for (int row : MarkerRows(watching, 3)) EXPECT_EQ(row, 11);
     EXPECT_FALSE(MarkerAnywhere());
     platform::SetKeySource(&keys);
   }
@@ -129,11 +116,11 @@ TEST_F(KeysTest, EmptyKeysOnlySetTheSelection) {
   EXPECT_EQ(screen(), before);
   EXPECT_EQ(MenuSelection(), 6);
 
-  WatchingKeys watching(keys, 2);
+  WatchedKeys watching(keys);
   platform::SetKeySource(&watching);
   keys.Press(Char(13));
   EXPECT_EQ(HotKeyPrompt("GSWUDIRQ", 2, 4, 0), 'I');
-  EXPECT_EQ(watching.markerRows, (std::vector<int>{9}));
+  EXPECT_EQ(MarkerRows(watching, 2), (std::vector<int>{9}));
 }
 
 TEST_F(KeysTest, SelectionBeyondTheMenuStartsAtTheTop) {
@@ -146,15 +133,15 @@ TEST_F(KeysTest, SelectionBeyondTheMenuStartsAtTheTop) {
 TEST_F(KeysTest, MorePauseWipesItselfOut) {
   console::Print("Some text");
   const int column = console::CursorColumn();
-  WatchingKeys watching(keys, 1, 1);
+  WatchedKeys watching(keys);
   platform::SetKeySource(&watching);
   keys.Type("x");
   console::MorePause();
 
-  ASSERT_EQ(watching.rowTexts.size(), 1u);
-  EXPECT_EQ(watching.rowTexts[0].substr(0, 18), "Some text  [MORE] ");
+  ASSERT_EQ(watching.seen.size(), 1u);
+  EXPECT_EQ(watching.seen[0].RowText(1).substr(0, 18), "Some text  [MORE] ");
   // Two spaces in green, "[" in light cyan, MORE in light blue, "]" in light cyan.
-  EXPECT_EQ(watching.rowAttributes[0].substr(18, 16), "02020b090909090b");
+  EXPECT_EQ(watching.seen[0].RowAttributes(1).substr(18, 16), "02020b090909090b");
 
   EXPECT_EQ(console::CursorColumn(), column);
   EXPECT_EQ(console::CursorRow(), 1);
