@@ -14,10 +14,6 @@ namespace testing_support {
 // A fresh directory for one test, removed with everything in it.
 using ScratchDirectory = TempDir;
 
-void WriteWholeFile(const std::string& path, const std::string& bytes);
-// The file's bytes, or "<missing>" when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
-
 // Runs in a child process of its own: opens what open() opens (its DOS
 // result is reported back) and keeps it open until Release() runs close()
 // there, or until the child is killed. Every wait has a deadline, and the

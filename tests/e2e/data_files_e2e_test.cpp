@@ -61,8 +61,8 @@ TEST_F(DataFiles, FirstRunCreatesBothFilesWithTheirScreens) {
   k2->Send(" ");
   ASSERT_TRUE(AtMenu()) << k2->Dump();
   Quit();
-  EXPECT_EQ(e2e::ReadFile(dir.File("GAME.DAT")), NewGameFile());
-  EXPECT_EQ(e2e::ReadFile(dir.File("ITEMS.DAT")), std::string(20196, '\0'));
+  EXPECT_EQ(e2e::ReadWholeFile(dir.File("GAME.DAT")), NewGameFile());
+  EXPECT_EQ(e2e::ReadWholeFile(dir.File("ITEMS.DAT")), std::string(20196, '\0'));
 }
 
 TEST_F(DataFiles, ALaterRunLoadsThemAndQuitKeepsEveryByte) {
@@ -74,8 +74,8 @@ TEST_F(DataFiles, ALaterRunLoadsThemAndQuitKeepsEveryByte) {
   Start();
   ASSERT_TRUE(AtMenu()) << k2->Dump();  // no creation screens, no MORE
   Quit();
-  EXPECT_EQ(e2e::ReadFile(dir.File("GAME.DAT")), game);
-  EXPECT_EQ(e2e::ReadFile(dir.File("ITEMS.DAT")), items);
+  EXPECT_EQ(e2e::ReadWholeFile(dir.File("GAME.DAT")), game);
+  EXPECT_EQ(e2e::ReadWholeFile(dir.File("ITEMS.DAT")), items);
 }
 
 TEST_F(DataFiles, AShortGameFileStopsWithRuntimeError100) {
@@ -86,8 +86,8 @@ TEST_F(DataFiles, AShortGameFileStopsWithRuntimeError100) {
   EXPECT_NE(k2->screen().FindRow("Runtime error 100 at "), 0)
       << "readable in the shell afterwards:\n"
       << k2->Dump();
-  EXPECT_EQ(e2e::ReadFile(dir.File("GAME.DAT")), std::string(2000, 'x'));
-  EXPECT_FALSE(e2e::FileExists(dir.File("ITEMS.DAT")));
+  EXPECT_EQ(e2e::ReadWholeFile(dir.File("GAME.DAT")), std::string(2000, 'x'));
+  EXPECT_FALSE(e2e::Exists(dir.File("ITEMS.DAT")));
 }
 
 TEST_F(DataFiles, ResetAskedNoKeepsAndYesDeletes) {
@@ -103,8 +103,8 @@ TEST_F(DataFiles, ResetAskedNoKeepsAndYesDeletes) {
   k2->Send("n");
   ASSERT_TRUE(AtMenu()) << k2->Dump();
   EXPECT_EQ(k2->screen().CellAt(1, 11).ch, 251) << "the marker back on the R entry";
-  EXPECT_TRUE(e2e::FileExists(dir.File("TRADER.DAT")));
-  EXPECT_TRUE(e2e::FileExists(dir.File("BOUNTY.200")));
+  EXPECT_TRUE(e2e::Exists(dir.File("TRADER.DAT")));
+  EXPECT_TRUE(e2e::Exists(dir.File("BOUNTY.200")));
 
   k2->Send("R");
   ASSERT_TRUE(k2->WaitForText("  Do it? [N] : ")) << k2->Dump();
@@ -115,9 +115,9 @@ TEST_F(DataFiles, ResetAskedNoKeepsAndYesDeletes) {
   ASSERT_TRUE(AtMenu()) << k2->Dump();
   Quit();
   for (const char* gone : {"TRADER.DAT", "BOUNTY.200", "TRES20.DAT"})
-    EXPECT_FALSE(e2e::FileExists(dir.File(gone))) << gone;
+    EXPECT_FALSE(e2e::Exists(dir.File(gone))) << gone;
   for (const char* kept : {"BOUNTY.201", "TRES21.DAT", "GAME.DAT", "ITEMS.DAT"})
-    EXPECT_TRUE(e2e::FileExists(dir.File(kept))) << kept;
+    EXPECT_TRUE(e2e::Exists(dir.File(kept))) << kept;
 }
 
 TEST_F(DataFiles, GameOptionsChangeExactlyTheirBytes) {
@@ -153,7 +153,7 @@ TEST_F(DataFiles, GameOptionsChangeExactlyTheirBytes) {
   expected.replace(163, 40, path);
   expected[223] = static_cast<char>(250);
   expected[231] = 0;
-  std::string after = e2e::ReadFile(dir.File("GAME.DAT"));
+  std::string after = e2e::ReadWholeFile(dir.File("GAME.DAT"));
   ASSERT_EQ(after.size(), 2222u);
   for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], expected[i]) << "byte " << i;
 }

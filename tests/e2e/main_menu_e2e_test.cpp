@@ -35,7 +35,7 @@ class MainMenu : public ::testing::Test {
     EXPECT_FALSE(s.AltScreen()) << "the terminal's normal screen is back";
     EXPECT_TRUE(s.CursorVisible());
     EXPECT_NE(s.FindRow(kClosingLine), 0) << "readable in the shell afterwards:\n" << k2->Dump();
-    EXPECT_TRUE(e2e::FileExists(dir.File("GAME.DAT")));
+    EXPECT_TRUE(e2e::Exists(dir.File("GAME.DAT")));
   }
 
   TempDir dir;
@@ -122,9 +122,9 @@ TEST(MainMenuStart, DataDirectoryIsWhereTheProgramLies) {
   ASSERT_TRUE(k2.PassToMainMenu()) << k2.Dump();
   k2.Send("Q");
   EXPECT_EQ(k2.WaitExit(), 0) << k2.Dump();
-  EXPECT_TRUE(e2e::FileExists(gameDir.File("GAME.DAT")));
-  EXPECT_TRUE(e2e::FileExists(gameDir.File("ITEMS.DAT")));
-  EXPECT_FALSE(e2e::FileExists(elsewhere.File("GAME.DAT")));
+  EXPECT_TRUE(e2e::Exists(gameDir.File("GAME.DAT")));
+  EXPECT_TRUE(e2e::Exists(gameDir.File("ITEMS.DAT")));
+  EXPECT_FALSE(e2e::Exists(elsewhere.File("GAME.DAT")));
 }
 
 }  // namespace

@@ -37,18 +37,6 @@ std::string keys::F(int n) {
   return (n >= 1 && n <= 10) ? kKeys[n - 1] : "";
 }
 
-bool FileExists(const std::string& path) {
-  std::error_code error;
-  return fs::exists(path, error);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string PtySession::BuiltProgram() {
   return K2CFG_PATH;
 }

@@ -13,7 +13,7 @@
 //   ASSERT_TRUE(k2.PassToMainMenu()) << k2.screen().Dump();
 //   k2.Send("Q");
 //   EXPECT_EQ(k2.WaitExit(), 0);
-//   EXPECT_TRUE(e2e::FileExists(dir.File("GAME.DAT")));
+//   EXPECT_TRUE(e2e::Exists(dir.File("GAME.DAT")));
 #include <sys/types.h>
 
 #include <functional>
@@ -44,8 +44,8 @@ constexpr int kDefaultTimeoutMs = 10000;
 // A fresh directory for one test (ending in "/"), removed with all it holds.
 using TempDir = testing_support::TempDir;
 
-bool FileExists(const std::string& path);
-std::string ReadFile(const std::string& path);
+using testing_support::Exists;
+using testing_support::ReadWholeFile;
 
 struct SessionOptions {
   std::string program;  // the binary to run

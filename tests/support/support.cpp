@@ -32,8 +32,20 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
             static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
 bool Exists(const std::string& path) {
-  return std::filesystem::exists(path);
+  std::error_code error;
+  return std::filesystem::exists(path, error);
 }
 
 ChangeDirectory::ChangeDirectory(const std::string& path)

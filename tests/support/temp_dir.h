@@ -24,6 +24,9 @@ class TempDir {
 
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// The same as text; a file that cannot be read gives "<missing>".
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 
 // Runs the current directory elsewhere for the lifetime of the object.
