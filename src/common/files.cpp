@@ -234,6 +234,15 @@ void OpenExistingOrStop(RecordFile& file, const std::string& name, size_t record
   if (code != 0) RuntimeError(code, place);
 }
 
+void ReadFirstRecordOrStop(const std::string& name, uint8_t* record, size_t recordSize,
+                           std::string_view fileName) {
+  const std::string file(fileName);
+  RecordFile opened;
+  OpenExistingOrStop(opened, name, recordSize, "opening " + file);
+  if (int code = opened.Read(record)) RuntimeError(code, "reading " + file);
+  if (int code = opened.Close()) RuntimeError(code, "closing " + file);
+}
+
 // ---- RecordFile -----------------------------------------------------------
 
 RecordFile::~RecordFile() {

@@ -78,6 +78,11 @@ bool DataFileIsThere(const std::string& name);
 // report naming place.
 void OpenExistingOrStop(RecordFile& file, const std::string& name, size_t recordSize,
                         std::string_view place);
+// Reads the first record of an existing data file, opened as above; any
+// failure of the open, the read (100 for a file too short) or the close
+// stops the program, the report naming fileName.
+void ReadFirstRecordOrStop(const std::string& name, uint8_t* record, size_t recordSize,
+                           std::string_view fileName);
 
 // The DOS code of the last failed open or create of a SharedTextFile.
 uint16_t LastDosError();

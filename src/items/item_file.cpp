@@ -19,10 +19,7 @@ void LoadItems() {
   common::SetOpenMode(common::ReadDenyWrite);
   const std::string path = shell::DataPath("ITEMS.DAT");
   if (common::DataFileIsThere(path)) {
-    common::RecordFile file;
-    common::OpenExistingOrStop(file, path, ItemTable::kSize, "opening ITEMS.DAT");
-    if (int code = file.Read(table.data())) common::RuntimeError(code, "reading ITEMS.DAT");
-    if (int code = file.Close()) common::RuntimeError(code, "closing ITEMS.DAT");
+    common::ReadFirstRecordOrStop(path, table.data(), ItemTable::kSize, "ITEMS.DAT");
     return;
   }
   table.bytes.fill(0);

@@ -66,10 +66,7 @@ void LoadGameSettings() {
   common::SetOpenMode(common::ReadDenyWrite);
   const std::string path = DataPath(kFileName);
   if (common::DataFileIsThere(path)) {
-    common::RecordFile file;
-    common::OpenExistingOrStop(file, path, GameSettings::kSize, "opening GAME.DAT");
-    if (int code = file.Read(state.settings.data())) common::RuntimeError(code, "reading GAME.DAT");
-    if (int code = file.Close()) common::RuntimeError(code, "closing GAME.DAT");
+    common::ReadFirstRecordOrStop(path, state.settings.data(), GameSettings::kSize, kFileName);
     state.onDisk = state.settings;
     return;
   }
@@ -91,13 +88,13 @@ void LoadGameSettings() {
 }
 
 void SaveGameSettings() {
-  common::SetOpenMode(common::WriteExclusive);
   const std::string path = DataPath(kFileName);
   common::RecordFile file;
   GameSettings toWrite = state.settings;
   if (common::DataFileIsThere(path)) {
     // Read what is there now, with every other writer kept out until the
     // write is done, and change only the options the operator changed.
+    // (The existence test above leaves its own mode in force.)
     common::SetOpenMode(common::WriteExclusive);
     common::OpenExistingOrStop(file, path, GameSettings::kSize, "opening GAME.DAT for writing");
     GameSettings current;
