@@ -11,7 +11,7 @@ constexpr size_t kMaxText = 255;
 
 std::string DecimalText(int32_t value);
 std::string GroupedDecimalText(int32_t value);  // 1234567 -> "1,234,567"
-int32_t ParseNumber(std::string_view text);      // both forms back; not a number -> 0
+int32_t ParseNumber(std::string_view text);     // both forms back; not a number -> 0
 std::string TwoDigitText(uint16_t value);
 std::string ClockStamp();                        // "3:07 PM on 04/09 "
 std::string VisibleText(std::string_view text);  // colour codes removed

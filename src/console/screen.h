@@ -31,9 +31,7 @@ struct Screen {
 
   // column 1-80, row 1-25.
   Cell& At(int column, int row) { return cells[(row - 1) * kColumns + (column - 1)]; }
-  const Cell& At(int column, int row) const {
-    return cells[(row - 1) * kColumns + (column - 1)];
-  }
+  const Cell& At(int column, int row) const { return cells[(row - 1) * kColumns + (column - 1)]; }
   // The 80 characters of a row, as code page 437 bytes.
   std::string RowText(int row) const;
   // The 80 attributes of a row, two hex digits each ("07", "1f" ...).

@@ -6,8 +6,8 @@
 namespace console {
 
 void InitWindows();
-void OpenWindow(int column, int row, int height, int width, uint8_t foreground,
-                uint8_t background, std::string_view title, bool noShadow);
+void OpenWindow(int column, int row, int height, int width, uint8_t foreground, uint8_t background,
+                std::string_view title, bool noShadow);
 void CloseWindow();
 // Number of windows open, for tests and sanity checks.
 int OpenWindowCount();

@@ -4,7 +4,7 @@
 #include "common/files.h"
 #include "console/keys.h"
 #include "console/print.h"
-#include "shell/startup.h"
+#include "game/data_directory.h"
 
 namespace items {
 namespace {
@@ -17,7 +17,7 @@ ItemTable& TheItemTable() {
 
 void LoadItems() {
   common::SetOpenMode(common::ReadDenyWrite);
-  const std::string path = shell::DataPath("ITEMS.DAT");
+  const std::string path = game::DataPath("ITEMS.DAT");
   if (common::DataFileIsThere(path)) {
     common::ReadFirstRecordOrStop(path, table.data(), ItemTable::kSize, "ITEMS.DAT");
     return;
@@ -30,7 +30,7 @@ void LoadItems() {
 
 void SaveItems() {
   common::SetOpenMode(common::WriteExclusive);
-  const std::string path = shell::DataPath("ITEMS.DAT");
+  const std::string path = game::DataPath("ITEMS.DAT");
   common::RecordFile file;
   if (int code = file.Create(path, ItemTable::kSize))
     common::RuntimeError(code, "creating ITEMS.DAT");

@@ -6,12 +6,12 @@
 #include "console/fields.h"
 #include "console/keys.h"
 #include "console/print.h"
-#include "shell/game_settings.h"
+#include "game/game_settings.h"
 
 namespace maintenance {
 
 void GameOptionsEditor() {
-  shell::GameSettings& settings = shell::TheGameSettings();
+  game::GameSettings& settings = game::TheGameSettings();
   console::HotKeyPrompt("", 0, 0, 1);
   for (;;) {
     console::PrintLine("`r0`c  `r1`%KELP II OPTION EDITOR`r0");

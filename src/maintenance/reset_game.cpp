@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/print.h"
-#include "shell/startup.h"
+#include "game/data_directory.h"
 
 namespace maintenance {
 
@@ -38,7 +38,7 @@ void ResetGame() {
   console::PrintLine("");
   console::SetForeground(15);
   console::PrintLine("  **STANDBY, NOW RESETTING GAME**");
-  for (const std::string& name : ResetFileNames()) common::DeleteFile(shell::DataPath(name));
+  for (const std::string& name : ResetFileNames()) common::DeleteFile(game::DataPath(name));
   console::SetForeground(2);
   console::PrintLine("");
   console::PrintLine("  `r1`%  All finished!  `r0");

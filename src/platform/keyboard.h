@@ -24,8 +24,12 @@ constexpr uint8_t kF1 = 59, kF10 = 68;
 constexpr uint8_t kAlt1 = 120, kAlt0 = 129;
 }  // namespace scan
 
-constexpr Key Extended(uint8_t scanCode) { return Key{0, scanCode}; }
-constexpr Key Char(uint8_t ch) { return Key{ch, 0}; }
+constexpr Key Extended(uint8_t scanCode) {
+  return Key{0, scanCode};
+}
+constexpr Key Char(uint8_t ch) {
+  return Key{ch, 0};
+}
 
 class KeySource {
  public:

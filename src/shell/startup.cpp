@@ -5,16 +5,23 @@
 #include <filesystem>
 #include <string>
 
-#include "common/files.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/print.h"
 #include "console/windows.h"
+#include "game/data_directory.h"
+#include "game/game_settings.h"
+#include "items/item_editor.h"
 #include "items/item_file.h"
+#include "maintenance/diagnostics.h"
 #include "maintenance/game_options.h"
 #include "maintenance/reset_game.h"
+#include "nodes/node_editor.h"
+#include "nodes/node_file.h"
 #include "platform/stop.h"
-#include "shell/game_settings.h"
+#include "players/player_editor.h"
+#include "world/map_file.h"
+#include "world/world_editor.h"
 
 namespace shell {
 namespace {
@@ -23,9 +30,6 @@ namespace {
 constexpr int kReleaseNumber = 100;
 
 struct ShellState {
-  std::string dataDirectory = "/";
-  std::string exportPath;
-  std::string importPath;
   bool nodesConfigured = false;
 };
 ShellState state;
@@ -34,13 +38,15 @@ constexpr const char* kClosingLine = "  `0Saving changes.  Thanks for using this
 
 void StartUp(std::string_view argv0) {
   console::ResetAnsiState();
-  SetDataDirectory(ExeDirectory(argv0));
+  game::SetDataDirectory(ExeDirectory(argv0));
   console::PrintLine("  `!\x16`2 Initializing Varibles");
-  LoadGameSettings();
+  game::LoadGameSettings();
   console::InitWindows();
   console::ResetAnsiState();
   items::LoadItems();
+  world::InitMapState();
   console::SetBackground(0);
+  state.nodesConfigured = nodes::CheckNodesConfigured();
   console::HotKeyPrompt("", 0, 0, 1);
 }
 
@@ -63,7 +69,7 @@ void ShowMainMenu() {
 [[noreturn]] void QuitAndSave() {
   console::CursorUnderline();
   console::PrintLine("`%`r0");
-  SaveGameSettings();
+  game::SaveGameSettings();
   console::PrintLine("`0");
   console::MoveCursor(1, 23);
   console::ResetAnsiState();
@@ -83,11 +89,19 @@ bool RunEntry(uint8_t key) {
       maintenance::ResetGame();
       return true;
     case 'S':
+      nodes::NodeSetupEditor();
+      return true;
     case 'W':
+      world::WorldEditor();
+      return true;
     case 'U':
+      players::PlayerEditor();
+      return true;
     case 'D':
+      maintenance::ShowDiagnostics();
+      return true;
     case 'I':
-      // Editors still to come: the entry returns straight to the menu.
+      items::ItemEditor();
       return true;
     default:
       return false;
@@ -97,21 +111,6 @@ bool RunEntry(uint8_t key) {
 constexpr std::string_view kMenuKeys = "GSWUDIRQ";
 
 }  // namespace
-
-const std::string& DataDirectory() {
-  return state.dataDirectory;
-}
-
-void SetDataDirectory(std::string directory) {
-  if (directory.empty() || directory.back() != '/') directory += '/';
-  state.dataDirectory = std::move(directory);
-  state.exportPath = state.dataDirectory + "CRAP.DAT";
-  state.importPath = state.dataDirectory + "MAP.DAT";
-}
-
-std::string DataPath(std::string_view name) {
-  return common::ResolveDataPath(state.dataDirectory, std::string(name));
-}
 
 std::string ExeDirectory(std::string_view argv0) {
   namespace fs = std::filesystem;

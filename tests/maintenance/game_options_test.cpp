@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
-#include "shell/game_settings.h"
+#include "game/game_settings.h"
 #include "support/shell_fixture.h"
 
 namespace {
@@ -16,12 +16,12 @@ class GameOptionsTest : public testing_support::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    shell::SetGameDefaults();
+    game::SetGameDefaults();
     settings().setInactiveDays(15);
     settings().setPollMilliseconds(100);
     settings().setBufferKeystrokesByte(1);
   }
-  shell::GameSettings& settings() { return shell::TheGameSettings(); }
+  game::GameSettings& settings() { return game::TheGameSettings(); }
 };
 
 TEST_F(GameOptionsTest, ShowsTheFourOptionsOnTheirRows) {

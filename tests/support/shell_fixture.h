@@ -3,7 +3,7 @@
 // ConsoleTest, plus a fresh data directory that the shell uses.
 #include <string>
 
-#include "shell/startup.h"
+#include "game/data_directory.h"
 #include "support/console_fixture.h"
 #include "support/temp_dir.h"
 
@@ -13,7 +13,7 @@ class ShellTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    shell::SetDataDirectory(dir.path());
+    game::SetDataDirectory(dir.path());
   }
   std::string File(const std::string& name) const { return dir / name; }
 

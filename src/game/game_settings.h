@@ -8,7 +8,7 @@
 
 #include "common/record.h"
 
-namespace shell {
+namespace game {
 
 struct GameSettings : common::RecordBytes<2222> {
   static constexpr size_t kInactiveDays = 8;  // signed 32-bit
@@ -45,4 +45,4 @@ void LoadGameSettings();
 // are put into it, so whatever a node of the game wrote meanwhile stays.
 void SaveGameSettings();
 
-}  // namespace shell
+}  // namespace game

@@ -1,4 +1,4 @@
-#include "shell/game_settings.h"
+#include "game/game_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -35,19 +35,19 @@ std::vector<uint8_t> Pattern(size_t size) {
 TEST(GameSettingsRecord, EachAccessorChangesOnlyItsOwnBytes) {
   struct Case {
     const char* name;
-    void (*change)(shell::GameSettings&);
+    void (*change)(game::GameSettings&);
     size_t offset, size;
   } cases[] = {
-      {"inactiveDays", [](shell::GameSettings& s) { s.setInactiveDays(-2); }, 8, 4},
-      {"editorPath", [](shell::GameSettings& s) { s.setEditorPath(std::string(70, 'e')); }, 162,
+      {"inactiveDays", [](game::GameSettings& s) { s.setInactiveDays(-2); }, 8, 4},
+      {"editorPath", [](game::GameSettings& s) { s.setEditorPath(std::string(70, 'e')); }, 162,
        61},
-      {"pollMilliseconds", [](shell::GameSettings& s) { s.setPollMilliseconds(0x01020304); }, 223,
+      {"pollMilliseconds", [](game::GameSettings& s) { s.setPollMilliseconds(0x01020304); }, 223,
        4},
-      {"unlabelledSetting", [](shell::GameSettings& s) { s.setUnlabelledSetting(0); }, 227, 4},
-      {"bufferKeystrokes", [](shell::GameSettings& s) { s.setBufferKeystrokesByte(0x5a); }, 231, 1},
+      {"unlabelledSetting", [](game::GameSettings& s) { s.setUnlabelledSetting(0); }, 227, 4},
+      {"bufferKeystrokes", [](game::GameSettings& s) { s.setBufferKeystrokesByte(0x5a); }, 231, 1},
   };
   for (const Case& c : cases) {
-    shell::GameSettings s;
+    game::GameSettings s;
     auto pattern = Pattern(2222);
     std::copy(pattern.begin(), pattern.end(), s.bytes.begin());
     c.change(s);
@@ -57,7 +57,7 @@ TEST(GameSettingsRecord, EachAccessorChangesOnlyItsOwnBytes) {
       }
     }
   }
-  shell::GameSettings s;
+  game::GameSettings s;
   s.setEditorPath(std::string(70, 'e'));
   EXPECT_EQ(s.editorPath(), std::string(60, 'e'));  // cut to the field
   s.bytes[162] = 200;                               // a length over the field reads as the field
@@ -69,7 +69,7 @@ class GameSettingsTest : public ShellTest {};
 
 TEST_F(GameSettingsTest, FirstRunCreatesTheFileWithItsScreen) {
   keys.Type(" ");  // the MORE prompt
-  shell::LoadGameSettings();
+  game::LoadGameSettings();
   EXPECT_EQ(ReadBytes(File("GAME.DAT")), NewGameFile());
   EXPECT_EQ(screen().RowText(3).substr(0, 36), "  ** CREATING THE GAME.DAT FILE **  ");
   EXPECT_EQ(screen().RowText(5).substr(0, 26), "  Done.  You can now play ");
@@ -80,9 +80,9 @@ TEST_F(GameSettingsTest, FirstRunCreatesTheFileWithItsScreen) {
 TEST_F(GameSettingsTest, ReservedBytesSurviveLoadAndSaveAndALongFileIsCut) {
   auto bytes = Pattern(3000);
   WriteBytes(File("GAME.DAT"), bytes);
-  shell::LoadGameSettings();
-  shell::TheGameSettings().setPollMilliseconds(250);
-  shell::SaveGameSettings();
+  game::LoadGameSettings();
+  game::TheGameSettings().setPollMilliseconds(250);
+  game::SaveGameSettings();
   auto expected = std::vector<uint8_t>(bytes.begin(), bytes.begin() + 2222);
   expected[223] = 250;
   expected[224] = expected[225] = expected[226] = 0;
@@ -91,8 +91,8 @@ TEST_F(GameSettingsTest, ReservedBytesSurviveLoadAndSaveAndALongFileIsCut) {
 
 TEST_F(GameSettingsTest, SaveKeepsWhatTheGameWroteMeanwhile) {
   WriteBytes(File("GAME.DAT"), NewGameFile());
-  shell::LoadGameSettings();
-  shell::TheGameSettings().setInactiveDays(30);
+  game::LoadGameSettings();
+  game::TheGameSettings().setInactiveDays(30);
 
   // A node of the game changes its own state and one option meanwhile.
   auto onDisk = NewGameFile();
@@ -101,7 +101,7 @@ TEST_F(GameSettingsTest, SaveKeepsWhatTheGameWroteMeanwhile) {
   onDisk[223] = 50;
   WriteBytes(File("GAME.DAT"), onDisk);
 
-  shell::SaveGameSettings();
+  game::SaveGameSettings();
   auto expected = onDisk;
   expected[8] = 30;
   EXPECT_EQ(ReadBytes(File("GAME.DAT")), expected);
@@ -111,15 +111,15 @@ TEST_F(GameSettingsTest, FileFoundWhateverItsLetterCase) {
   auto bytes = NewGameFile();
   bytes[8] = 99;
   WriteBytes(File("game.dat"), bytes);
-  shell::LoadGameSettings();
-  EXPECT_EQ(shell::TheGameSettings().inactiveDays(), 99);
+  game::LoadGameSettings();
+  EXPECT_EQ(game::TheGameSettings().inactiveDays(), 99);
   EXPECT_FALSE(testing_support::Exists(File("GAME.DAT")));
 }
 
 TEST_F(GameSettingsTest, AFileTooShortStopsWithError100) {
   WriteBytes(File("GAME.DAT"), std::vector<uint8_t>(2221, 0));
   try {
-    shell::LoadGameSettings();
+    game::LoadGameSettings();
     FAIL() << "a short GAME.DAT must stop the program";
   } catch (const platform::ProgramStop& stop) {
     EXPECT_EQ(stop.exitCode, 100);
@@ -150,22 +150,22 @@ TEST_F(GameSettingsTest, AHeldFileIsWaitedForNeverReplaced) {
     ASSERT_EQ(node.openResult(), 0);
     int exitCode = 0;
     try {
-      shell::LoadGameSettings();
+      game::LoadGameSettings();
     } catch (const platform::ProgramStop& stop) {
       exitCode = stop.exitCode;
     }
     EXPECT_EQ(exitCode, c.exitCode);
     if (c.exitCode == 0) {
-      EXPECT_EQ(shell::TheGameSettings().inactiveDays(), 44);
+      EXPECT_EQ(game::TheGameSettings().inactiveDays(), 44);
     }
     EXPECT_EQ(ReadBytes(File("GAME.DAT")), bytes);
   }
 }
 
 TEST_F(GameSettingsTest, AMissingDataDirectoryStopsWithItsErrorCode) {
-  shell::SetDataDirectory(dir.path() + "gone/");
+  game::SetDataDirectory(dir.path() + "gone/");
   try {
-    shell::LoadGameSettings();
+    game::LoadGameSettings();
     FAIL() << "no stop";
   } catch (const platform::ProgramStop& stop) {
     EXPECT_EQ(stop.exitCode, 2);

@@ -1,4 +1,4 @@
-#include "shell/game_settings.h"
+#include "game/game_settings.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,9 +8,9 @@
 #include "common/files.h"
 #include "console/keys.h"
 #include "console/print.h"
-#include "shell/startup.h"
+#include "game/data_directory.h"
 
-namespace shell {
+namespace game {
 namespace {
 
 struct SettingsState {
@@ -116,4 +116,4 @@ void SaveGameSettings() {
   state.onDisk = toWrite;
 }
 
-}  // namespace shell
+}  // namespace game

@@ -1,0 +1,24 @@
+#pragma once
+// The game's data directory and the paths the editors share. Start-up sets
+// the directory from the program's own path; every editor names its data
+// files through DataPath.
+#include <string>
+#include <string_view>
+
+namespace game {
+
+// The data directory: where the program file lies, ending in "/".
+const std::string& DataDirectory();
+// Sets the data directory, and with it ExportPath and ImportPath.
+void SetDataDirectory(std::string directory);
+// A data file's path in the data directory (found whatever its letter case).
+std::string DataPath(std::string_view name);
+
+// The file the world editor last exported a screen to, and the file the
+// screen editor last imported one from.
+const std::string& ExportPath();
+void SetExportPath(std::string path);
+const std::string& ImportPath();
+void SetImportPath(std::string path);
+
+}  // namespace game

@@ -1,0 +1,5 @@
+#include "items/item_editor.h"
+
+namespace items {
+void ItemEditor() {}
+}  // namespace items

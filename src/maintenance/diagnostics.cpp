@@ -1,0 +1,5 @@
+#include "maintenance/diagnostics.h"
+
+namespace maintenance {
+void ShowDiagnostics() {}
+}  // namespace maintenance

@@ -1,0 +1,5 @@
+#pragma once
+namespace maintenance {
+// The main menu's D entry: the players on line and where they are.
+void ShowDiagnostics();
+}  // namespace maintenance

@@ -1,0 +1,5 @@
+#include "nodes/node_editor.h"
+
+namespace nodes {
+void NodeSetupEditor() {}
+}  // namespace nodes

@@ -1,0 +1,5 @@
+#include "players/player_editor.h"
+
+namespace players {
+void PlayerEditor() {}
+}  // namespace players

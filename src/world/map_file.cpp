@@ -1,0 +1,5 @@
+#include "world/map_file.h"
+
+namespace world {
+void InitMapState() {}
+}  // namespace world

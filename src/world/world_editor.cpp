@@ -1,0 +1,5 @@
+#include "world/world_editor.h"
+
+namespace world {
+void WorldEditor() {}
+}  // namespace world
