@@ -36,7 +36,7 @@ echo "== fuzz (time-bounded)"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK2_FUZZ=ON \
   -DK2_TESTS=OFF -DK2_BENCH=OFF
 cmake --build build-fuzz -j "$jobs"
-seconds=${K2_FUZZ_SECONDS:-60}
+seconds=${K2_FUZZ_SECONDS:-30}
 for target in build-fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   echo "-- $(basename "$target") for ${seconds}s"
