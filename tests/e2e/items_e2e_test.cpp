@@ -38,7 +38,9 @@ TEST(ItemEditorE2e, GoldOfItem99ChangesOnlyItsOwnBytes) {
   const std::string after = e2e::ReadWholeFile(dir.File("ITEMS.DAT"));
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) {
-    if (i < 19992) ASSERT_EQ(after[i], before[i]) << "byte " << i << " is not item 99's";
+    if (i < 19992) {
+      ASSERT_EQ(after[i], before[i]) << "byte " << i << " is not item 99's";
+    }
   }
   std::string expected = before;
   const size_t gold = 19992 + 77;  // 1234567 = 0x0012D687, little-endian

@@ -88,7 +88,9 @@ TEST(ItemDefLayout, EachAccessorChangesOnlyItsOwnBytes) {
     f.change(item);
     for (size_t i = 0; i < items::ItemTable::kSize; ++i) {
       const bool inField = i >= 204 + f.offset && i < 204 + f.offset + f.size;
-      if (!inField) ASSERT_EQ(table.bytes[i], 0xA5) << i;
+      if (!inField) {
+        ASSERT_EQ(table.bytes[i], 0xA5) << i;
+      }
     }
     EXPECT_NE(std::vector<uint8_t>(table.bytes.begin() + 204 + f.offset,
                                    table.bytes.begin() + 204 + f.offset + f.size),
