@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -26,13 +27,17 @@ namespace {
 
 // A directory of this process's own, which is both the data directory
 // (ITEMS.DAT) and the current directory (ITEMS.TXT).
+char workName[] = "/tmp/k2cfg_fuzz_item_editor_XXXXXX";
+
 const std::string& WorkDirectory() {
   static const std::string directory = [] {
-    char name[] = "/tmp/k2cfg_fuzz_item_editor_XXXXXX";
-    if (!mkdtemp(name)) abort();
-    std::string path = std::string(name) + "/";
-    if (chdir(name) != 0) abort();
-    return path;
+    if (!mkdtemp(workName)) abort();
+    if (chdir(workName) != 0) abort();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(workName, ignored);
+    });
+    return std::string(workName) + "/";
   }();
   return directory;
 }
