@@ -1,6 +1,7 @@
 #include "items/item_editor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <string>
 
@@ -58,10 +59,16 @@ void ShowItem(int current) {
   console::Print("`%");
 }
 
-std::string EditText(int row, int capacity, const std::string& value) {
+// A text field over value. A field that comes back as it started (Enter or
+// Esc without typing) changes no byte, so a length byte above the capacity
+// or blanks at the end, as another program may have written them, stay.
+template <typename Store>
+void EditText(int row, int capacity, const std::string& value, Store store) {
   std::string typed;
   console::InputText(typed, kFieldColumn, row, capacity, kFieldBackground, kFieldForeground, value);
-  return typed;
+  std::string started = value;
+  console::TrimTrailing(started);
+  if (typed != started) store(typed);
 }
 
 // A number field over value, width characters wide. The value stays as it
@@ -111,12 +118,22 @@ int64_t TypedNumber(std::string_view text) {
     if (work[p] == '-') negative = !negative;
     ++p;
   }
-  if (p == work.size() || work.find_first_not_of("0123456789", p) != std::string::npos)
-    return parsed;  // hexadecimal, or no number at all
   constexpr int64_t kBeyondAnyField = int64_t{1} << 40;
+  const bool hexadecimal = p < work.size() && work[p] == '$';
+  if (hexadecimal) ++p;
+  const char* const digits = hexadecimal ? "0123456789ABCDEFabcdef" : "0123456789";
+  if (p == work.size() || work.find_first_not_of(digits, p) != std::string::npos)
+    return parsed;  // no number at all
   int64_t magnitude = 0;
-  for (; p < work.size(); ++p)
-    magnitude = std::min(magnitude * 10 + (work[p] - '0'), kBeyondAnyField);
+  for (; p < work.size(); ++p) {
+    const int64_t digit = std::isdigit(static_cast<unsigned char>(work[p]))
+                              ? work[p] - '0'
+                              : std::toupper(static_cast<unsigned char>(work[p])) - 'A' + 10;
+    magnitude = std::min(magnitude * (hexadecimal ? 16 : 10) + digit, kBeyondAnyField);
+  }
+  // Hexadecimal is a 32-bit pattern ($FFFFFFFF is -1): too large only when
+  // it needs more than 32 bits.
+  if (hexadecimal) return magnitude > 0xFFFFFFFF ? kBeyondAnyField : parsed;
   return negative ? -magnitude : magnitude;
 }
 
@@ -146,10 +163,10 @@ void ItemEditor() {
     ItemDef item(TheItemTable(), current);
     switch (key) {
       case 'A':
-        item.setItemName(EditText(4, 30, item.itemName()));
+        EditText(4, 30, item.itemName(), [&](std::string_view t) { item.setItemName(t); });
         break;
       case 'B':
-        item.setActionText(EditText(5, 40, item.actionText()));
+        EditText(5, 40, item.actionText(), [&](std::string_view t) { item.setActionText(t); });
         break;
       case 'C':
         item.setIsArmour(common::Toggled(item.isArmour()));
@@ -161,10 +178,10 @@ void ItemEditor() {
         item.setCanBeSold(common::Toggled(item.canBeSold()));
         break;
       case 'F':
-        item.setUsableRef(EditText(9, 12, item.usableRef()));
+        EditText(9, 12, item.usableRef(), [&](std::string_view t) { item.setUsableRef(t); });
         break;
       case 'G':
-        item.setUseText(EditText(10, 30, item.useText()));
+        EditText(10, 30, item.useText(), [&](std::string_view t) { item.setUseText(t); });
         break;
       case 'H':
         item.setGoldValue(EditNumber<int32_t>(11, 10, item.goldValue()));
@@ -176,7 +193,7 @@ void ItemEditor() {
         item.setBreakChance(EditNumber<int16_t>(13, 4, item.breakChance()));
         break;
       case 'K':
-        item.setDescription(EditText(14, 30, item.description()));
+        EditText(14, 30, item.description(), [&](std::string_view t) { item.setDescription(t); });
         break;
       case 'L':
         item.setWeaponStrength(EditNumber<int16_t>(15, 4, item.weaponStrength()));

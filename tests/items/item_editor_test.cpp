@@ -131,9 +131,10 @@ TEST_F(ItemEditorTest, GoldFieldReadsSeparatorsAndRefusesWhatDoesNotFit32Bits) {
       {7, "abc", 0, "0"},
       {7, "-5", -5, "-5"},
       {7, "2147483647", 2147483647, "2,147,483,647"},
-      {7, "2147483648", 7, "7"},                                 // one past the top: refused, not 0
-      {7, "9999999999", 7, "7"},                                 // refused, never wrapped
-      {7, "$FFFFFFFF", -1, "-1"},                                // a 32-bit pattern in hexadecimal
+      {7, "2147483648", 7, "7"},  // one past the top: refused, not 0
+      {7, "9999999999", 7, "7"},  // refused, never wrapped
+      {7, "$FFFFFFFF", -1, "-1"},
+      {7, "$100000000", 7, "7"},                                 // a 32-bit pattern in hexadecimal
       {-2147483647 - 1, "", -2147483647 - 1, "-2,147,483,648"},  // Enter on 11 digits cut to 10
       {123, "", 123, "123"},
   };
@@ -244,6 +245,8 @@ TEST_F(ItemEditorTest, QRewritesTheFileWithEveryByteAsRead) {
   items::LoadItems();
   WriteBytes(File("ITEMS.DAT"), {1, 2, 3});  // changed behind our back: Q writes it anew
   keys.Press(Char(27)).Press(Extended(platform::scan::kF1)).Press(Char('x'));
+  // Fields opened and left as they were change nothing, not even a length byte.
+  keys.Type("A\rA").Press(Char(27)).Type("B\rF\rG\rH\rJ\rK\rL\rM\r");
   keys.Press(Char('*')).Press(Char(' '));
   keys.Press(Char(']')).Press(Char('[')).Press(Char('q'));
   Run();
@@ -265,7 +268,7 @@ TEST(TypedNumber, ReadsAsTheFieldsDoButAtTrueSize) {
                {"12 ", 0},
                {"$1F", 31},
                {"$FFFFFFFF", -1},
-               {"$100000000", 0},
+               {"$100000000", int64_t{1} << 40},
                {"2147483648", 2147483648LL},
                {"-2147483648", -2147483648LL},
                {"--2147483648", 2147483648LL},
