@@ -1,5 +1,225 @@
 #include "items/item_editor.h"
 
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <string>
+
+#include "common/files.h"
+#include "common/format.h"
+#include "console/fields.h"
+#include "console/keys.h"
+#include "console/print.h"
+#include "console/textfile.h"
+#include "items/item_file.h"
+
 namespace items {
-void ItemEditor() {}
+namespace {
+
+// Every field starts just after its label, white on blue.
+constexpr int kFieldColumn = 27;
+constexpr int kFieldBackground = 1;
+constexpr int kFieldForeground = 15;
+
+// Written where the operator started the program, not in the data directory:
+// the list is for the sysop, not for the game.
+constexpr const char* kListFile = "ITEMS.TXT";
+
+void ShowItem(int current) {
+  ItemDef item(TheItemTable(), current);
+  const auto yesNo = [](bool flag) { return console::YesNoText(flag); };
+  console::PrintLine("`r0`c  `r1`%KELP II ITEM EDITOR`r0`2  editing item (`%" +
+                     common::GroupedDecimalText(current) + " `2of`% " +
+                     common::GroupedDecimalText(MaxItems) + "`2) `2");
+  console::PrintLine("  `2(`%A`2) Name of the item  : `%" + item.itemName());
+  console::PrintLine("  `2(`%B`2) Action string     : `%" + item.actionText());
+  console::PrintLine("  `2(`%C`2) Used as armour?   : `%" + yesNo(item.isArmour()));
+  console::PrintLine("  `2(`%D`2) Used as weapon?   : `%" + yesNo(item.isWeapon()));
+  console::PrintLine("  `2(`%E`2) Can be sold?      : `%" + yesNo(item.canBeSold()));
+  console::PrintLine("  `2(`%F`2) Ref, If \"Usable\"? : `%" + item.usableRef());
+  console::PrintLine("  `2(`%G`2) Use string        : `%" + item.useText());
+  console::PrintLine("  `2(`%H`2) Gold value        : `%" +
+                     common::GroupedDecimalText(item.goldValue()));
+  console::PrintLine("  `2(`%I`2) Used only once?   : `%" + yesNo(item.usedOnce()));
+  console::Print("  `2(`%J`2) Breaks 1 out of   : `%");
+  if (item.breakChance() == 0)
+    console::PrintLine("Never breaks.");
+  else
+    console::PrintLine(common::GroupedDecimalText(item.breakChance()));
+  console::PrintLine("  `2(`%K`2) Description       : `%" + item.description());
+  console::PrintLine("  `2(`%L`2) Weapon Strength   : `%" +
+                     common::GroupedDecimalText(item.weaponStrength()));
+  console::PrintLine("  `2(`%M`2) Armour Defence    : `%" +
+                     common::GroupedDecimalText(item.armourDefence()));
+  console::PrintLine("  `2(`%N`2) Quest item?       : `%" + yesNo(item.isQuestItem()));
+  console::PrintLine("  `2(`%*`2) Show all items.");
+  console::PrintLine("  `2(`%[`2) Go back an account");
+  console::PrintLine("  `2(`%]`2) Go forward an account");
+  console::PrintLine("  `2(`%Q`2) Quit");
+  console::Print("`%");
+}
+
+// A text field over value. A field that comes back as it started (Enter or
+// Esc without typing) changes no byte, so a length byte above the capacity
+// or blanks at the end, as another program may have written them, stay.
+template <typename Store>
+void EditText(int row, int capacity, const std::string& value, Store store) {
+  std::string typed;
+  console::InputText(typed, kFieldColumn, row, capacity, kFieldBackground, kFieldForeground, value);
+  std::string started = value;
+  console::TrimTrailing(started);
+  if (typed != started) store(typed);
+}
+
+// A number field over value, width characters wide. The value stays as it
+// is when the field comes back as it started: a number from the file that
+// is wider than the field shows cut, and Enter must not store the cut form.
+// It stays, too, when the number typed does not fit the field's bits (the
+// 4-character fields always fit their 16 bits; the 10-character gold field
+// can hold a number beyond 32 bits).
+template <typename Number>
+Number EditNumber(int row, int width, Number value) {
+  const std::string shown = common::DecimalText(value);
+  std::string typed;
+  console::InputText(typed, kFieldColumn, row, width, kFieldBackground, kFieldForeground, shown);
+  if (typed == shown || typed == shown.substr(0, static_cast<size_t>(width))) return value;
+  const int64_t number = TypedNumber(typed);
+  if (number < std::numeric_limits<Number>::min() || number > std::numeric_limits<Number>::max())
+    return value;
+  return static_cast<Number>(number);
+}
+
+}  // namespace
+
+std::string ItemListLine(int number, std::string_view name, int32_t goldValue) {
+  return "  #" + common::GroupedDecimalText(number) + " " + std::string(name) +
+         "  (cost: " + common::GroupedDecimalText(goldValue) + ")";
+}
+
+int64_t TypedNumber(std::string_view text) {
+  const int32_t parsed = common::ParseNumber(text);
+  // ParseNumber gives 0 for a decimal number that overflows, as for a text
+  // that is no number. Reading the digits again in the same way (commas
+  // dropped, every "-" taken out but one that moves into a taken-out place)
+  // tells the two apart and gives the number at its true size.
+  std::string work(text);
+  common::ReplaceText(",", "", work, true);
+  bool negative = false;
+  const size_t length = work.size();
+  for (size_t p = 0; p < length; ++p) {
+    if (p < work.size() && work[p] == '-') {
+      work.erase(p, 1);
+      negative = true;
+    }
+  }
+  size_t p = work.find_first_not_of(' ');
+  if (p == std::string::npos) return parsed;
+  if (work[p] == '+' || work[p] == '-') {
+    if (work[p] == '-') negative = !negative;
+    ++p;
+  }
+  constexpr int64_t kBeyondAnyField = int64_t{1} << 40;
+  const bool hexadecimal = p < work.size() && work[p] == '$';
+  if (hexadecimal) ++p;
+  const char* const digits = hexadecimal ? "0123456789ABCDEFabcdef" : "0123456789";
+  if (p == work.size() || work.find_first_not_of(digits, p) != std::string::npos)
+    return parsed;  // no number at all
+  int64_t magnitude = 0;
+  for (; p < work.size(); ++p) {
+    const int64_t digit = std::isdigit(static_cast<unsigned char>(work[p]))
+                              ? work[p] - '0'
+                              : std::toupper(static_cast<unsigned char>(work[p])) - 'A' + 10;
+    magnitude = std::min(magnitude * (hexadecimal ? 16 : 10) + digit, kBeyondAnyField);
+  }
+  // Hexadecimal is a 32-bit pattern ($FFFFFFFF is -1): too large only when
+  // it needs more than 32 bits.
+  if (hexadecimal) return magnitude > 0xFFFFFFFF ? kBeyondAnyField : parsed;
+  return negative ? -magnitude : magnitude;
+}
+
+void ExportItemList() {
+  console::Print("`r0`c  `2Create item list and saving as ITEMS.TXT...");
+  common::DeleteFile(kListFile);
+  ItemTable& table = TheItemTable();
+  for (int number = 1; number <= MaxItems; ++number) {
+    const ItemDef item(table, number);
+    const std::string name = item.itemName();
+    // A name of one character marks an empty slot.
+    if (name.size() >= 2)
+      common::AppendLine(ItemListLine(number, name, item.goldValue()), kListFile);
+  }
+  console::PrintLine("");
+  console::PrintLine("");
+  console::ShowTextFile(kListFile, true);
+  console::MorePause();
+}
+
+void ItemEditor() {
+  int current = 1;
+  console::HotKeyPrompt("", 0, 0, 1);
+  for (;;) {
+    ShowItem(current);
+    const uint8_t key = console::HotKeyPrompt("ABCDEFGHIJKLMN*[]Q", 1, 4, 0);
+    ItemDef item(TheItemTable(), current);
+    switch (key) {
+      case 'A':
+        EditText(4, 30, item.itemName(), [&](std::string_view t) { item.setItemName(t); });
+        break;
+      case 'B':
+        EditText(5, 40, item.actionText(), [&](std::string_view t) { item.setActionText(t); });
+        break;
+      case 'C':
+        item.setIsArmour(common::Toggled(item.isArmour()));
+        break;
+      case 'D':
+        item.setIsWeapon(common::Toggled(item.isWeapon()));
+        break;
+      case 'E':
+        item.setCanBeSold(common::Toggled(item.canBeSold()));
+        break;
+      case 'F':
+        EditText(9, 12, item.usableRef(), [&](std::string_view t) { item.setUsableRef(t); });
+        break;
+      case 'G':
+        EditText(10, 30, item.useText(), [&](std::string_view t) { item.setUseText(t); });
+        break;
+      case 'H':
+        item.setGoldValue(EditNumber<int32_t>(11, 10, item.goldValue()));
+        break;
+      case 'I':
+        item.setUsedOnce(common::Toggled(item.usedOnce()));
+        break;
+      case 'J':
+        item.setBreakChance(EditNumber<int16_t>(13, 4, item.breakChance()));
+        break;
+      case 'K':
+        EditText(14, 30, item.description(), [&](std::string_view t) { item.setDescription(t); });
+        break;
+      case 'L':
+        item.setWeaponStrength(EditNumber<int16_t>(15, 4, item.weaponStrength()));
+        break;
+      case 'M':
+        item.setArmourDefence(EditNumber<int16_t>(16, 4, item.armourDefence()));
+        break;
+      case 'N':
+        item.setIsQuestItem(common::Toggled(item.isQuestItem()));
+        break;
+      case '*':
+        ExportItemList();
+        break;
+      case ']':
+        current = current == MaxItems ? 1 : current + 1;
+        break;
+      case '[':
+        current = current == 1 ? MaxItems : current - 1;
+        break;
+      case 'Q':
+        SaveItems();
+        return;
+      default:  // Esc, or an extended key: the screen is drawn again
+        break;
+    }
+  }
+}
+
 }  // namespace items

@@ -1,5 +1,27 @@
 #pragma once
+// The item editor: one item of the table on a screen of labelled lines, one
+// hot key per field; the table goes back to ITEMS.DAT when it is left with Q.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace items {
-// The main menu's I entry: the item editor.
+
+// The main menu's I entry: runs until Q, which writes ITEMS.DAT.
 void ItemEditor();
+
+// Writes every named item with its price to ITEMS.TXT in the current
+// directory, rebuilt from nothing, and shows the list (the editor's * key).
+void ExportItemList();
+
+// The line of ITEMS.TXT for item number (1-99): "  #7 Dagger  (cost: 1,500)".
+std::string ItemListLine(int number, std::string_view name, int32_t goldValue);
+
+// The number an operator typed into a number field, read as ParseNumber
+// reads it ("1,500", "-5", "$1F"; a text that is no number gives 0), except
+// that a number too large for 32 bits is given as such (a decimal one at its
+// true size, up to 2^40), so that the field can refuse it instead of
+// storing 0 or a wrapped value.
+int64_t TypedNumber(std::string_view text);
+
 }  // namespace items

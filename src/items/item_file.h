@@ -44,6 +44,15 @@ class ItemDef {
   void setDescription(std::string_view text) { table_.SetPString(base_ + kDescription, 30, text); }
   void setCanBeSold(bool value) { table_.SetFlag(base_ + kCanBeSold, value); }
   bool isQuestItem() const { return table_.Flag(base_ + kIsQuestItem); }
+  void setUsedOnce(bool value) { table_.SetFlag(base_ + kUsedOnce, value); }
+  void setIsArmour(bool value) { table_.SetFlag(base_ + kIsArmour, value); }
+  void setIsWeapon(bool value) { table_.SetFlag(base_ + kIsWeapon, value); }
+  void setBreakChance(int16_t value) { table_.SetI16(base_ + kBreakChance, value); }
+  void setArmourDefence(int16_t value) { table_.SetI16(base_ + kArmourDefence, value); }
+  void setWeaponStrength(int16_t value) { table_.SetI16(base_ + kWeaponStrength, value); }
+  void setUsableRef(std::string_view text) { table_.SetPString(base_ + kUsableRef, 12, text); }
+  void setUseText(std::string_view text) { table_.SetPString(base_ + kUseText, 30, text); }
+  void setIsQuestItem(bool value) { table_.SetFlag(base_ + kIsQuestItem, value); }
 
  private:
   ItemTable& table_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/stop.h"
 #include "support/shell_fixture.h"
 
@@ -53,6 +55,56 @@ TEST_F(ItemFileTest, AFileTooShortStopsWithError100) {
   } catch (const platform::ProgramStop& stop) {
     EXPECT_EQ(stop.exitCode, 100);
   }
+}
+
+TEST(ItemDefLayout, EachAccessorChangesOnlyItsOwnBytes) {
+  using items::ItemDef;
+  struct Field {
+    const char* name;
+    size_t offset;
+    size_t size;  // the bytes a change may touch
+    std::function<void(ItemDef&)> change;
+  } fields[] = {
+      {"itemName", 0, 31, [](ItemDef& d) { d.setItemName("Quill"); }},
+      {"actionText", 31, 41, [](ItemDef& d) { d.setActionText("writes"); }},
+      {"usedOnce", 72, 1, [](ItemDef& d) { d.setUsedOnce(false); }},
+      {"isArmour", 73, 1, [](ItemDef& d) { d.setIsArmour(false); }},
+      {"isWeapon", 74, 1, [](ItemDef& d) { d.setIsWeapon(false); }},
+      {"canBeSold", 75, 1, [](ItemDef& d) { d.setCanBeSold(false); }},
+      {"goldValue", 77, 4, [](ItemDef& d) { d.setGoldValue(0x01020304); }},
+      {"breakChance", 81, 2, [](ItemDef& d) { d.setBreakChance(-2); }},
+      {"armourDefence", 85, 2, [](ItemDef& d) { d.setArmourDefence(300); }},
+      {"weaponStrength", 87, 2, [](ItemDef& d) { d.setWeaponStrength(-300); }},
+      {"usableRef", 91, 13, [](ItemDef& d) { d.setUsableRef("SHRINE"); }},
+      {"useText", 104, 31, [](ItemDef& d) { d.setUseText("hums"); }},
+      {"description", 135, 31, [](ItemDef& d) { d.setDescription("old"); }},
+      {"isQuestItem", 166, 1, [](ItemDef& d) { d.setIsQuestItem(false); }},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.name);
+    items::ItemTable table;
+    table.bytes.fill(0xA5);
+    ItemDef item(table, 2);
+    f.change(item);
+    for (size_t i = 0; i < items::ItemTable::kSize; ++i) {
+      const bool inField = i >= 204 + f.offset && i < 204 + f.offset + f.size;
+      if (!inField) {
+        ASSERT_EQ(table.bytes[i], 0xA5) << i;
+      }
+    }
+    EXPECT_NE(std::vector<uint8_t>(table.bytes.begin() + 204 + f.offset,
+                                   table.bytes.begin() + 204 + f.offset + f.size),
+              std::vector<uint8_t>(f.size, 0xA5));
+  }
+  items::ItemTable table;
+  ItemDef item(table, 99);
+  item.setGoldValue(-2);
+  item.setBreakChance(-3);
+  item.setUseText(std::string(40, 'u'));  // cut to the capacity
+  EXPECT_EQ(item.goldValue(), -2);
+  EXPECT_EQ(item.breakChance(), -3);
+  EXPECT_EQ(item.useText(), std::string(30, 'u'));
+  EXPECT_EQ(table.bytes[19992 + 77], 0xFE);
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+// Runs the item editor, the item list export included, with arbitrary keys
+// over an arbitrary item table. Whatever comes in: no crash; the bytes that
+// no field of the editor covers never change; an item the editor could not
+// have reached is unchanged; and when the editor is left with Q, ITEMS.DAT
+// holds exactly the table.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "game/data_directory.h"
+#include "items/item_editor.h"
+#include "items/item_file.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+// A directory of this process's own, which is both the data directory
+// (ITEMS.DAT) and the current directory (ITEMS.TXT).
+char workName[] = "/tmp/k2cfg_fuzz_item_editor_XXXXXX";
+
+const std::string& WorkDirectory() {
+  static const std::string directory = [] {
+    if (!mkdtemp(workName)) abort();
+    if (chdir(workName) != 0) abort();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(workName, ignored);
+    });
+    return std::string(workName) + "/";
+  }();
+  return directory;
+}
+
+// Reserved bytes of an item: kept as read whatever the operator does.
+bool IsReserved(size_t offset) {
+  return offset == 76 || offset == 83 || offset == 84 || offset == 89 || offset == 90 ||
+         offset >= 167;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static platform::FakeClock clock;
+  const std::string& directory = WorkDirectory();
+  platform::SetClock(&clock);
+  console::ResetConsole();
+  game::SetDataDirectory(directory);
+
+  FuzzedDataProvider input(data, size);
+  const std::string script = input.ConsumeRandomLengthString(2048);
+  const std::vector<uint8_t> rest = input.ConsumeRemainingBytes<uint8_t>();
+
+  // The table: the rest of the input, repeated to fill all 99 items.
+  items::ItemTable& table = items::TheItemTable();
+  for (size_t i = 0; i < items::ItemTable::kSize; ++i)
+    table.bytes[i] = rest.empty() ? 0 : rest[i % rest.size()];
+  const items::ItemTable before = table;
+
+  // Each key that may step to another item: [ and ], and Enter, space and
+  // Delete, which take the key the marker stands on.
+  platform::ScriptedKeys keys;
+  int steps = 0;
+  for (size_t i = 0; i < script.size(); ++i) {
+    const auto ch = static_cast<uint8_t>(script[i]);
+    if (ch == 0 && i + 1 < script.size()) {
+      const auto scan = static_cast<uint8_t>(script[++i]);
+      keys.Press(platform::Extended(scan));
+      steps += scan == platform::scan::kDelete;
+    } else {
+      keys.Press(platform::Char(ch));
+      steps += ch == '[' || ch == ']' || ch == ' ' || ch == 13;
+    }
+  }
+  keys.Type("\x1bQ\x1bQ");  // out of a field or a pause, then leave
+  platform::SetKeySource(&keys);
+  unlink((directory + "ITEMS.DAT").c_str());
+
+  bool left = false;
+  try {
+    items::ItemEditor();
+    left = true;
+  } catch (const platform::ScriptExhausted&) {
+  }
+
+  // Starting from item 1, the editor can have reached only the items within
+  // `steps` of it, either way round.
+  const auto reachable = [steps](int number) {
+    const int forward = (number - 1 + items::MaxItems) % items::MaxItems;
+    const int backward = (items::MaxItems - forward) % items::MaxItems;
+    return forward <= steps || backward <= steps;
+  };
+  for (int number = 1; number <= items::MaxItems; ++number) {
+    const size_t base = (number - 1) * items::kItemDefSize;
+    for (size_t offset = 0; offset < items::kItemDefSize; ++offset) {
+      const bool same = table.bytes[base + offset] == before.bytes[base + offset];
+      if (!same && (IsReserved(offset) || !reachable(number))) abort();
+    }
+  }
+  if (left) {
+    const std::vector<uint8_t> file = ReadFile(directory + "ITEMS.DAT");
+    if (file.size() != items::ItemTable::kSize) abort();
+    if (!std::equal(file.begin(), file.end(), table.bytes.begin())) abort();
+  }
+
+  platform::SetKeySource(nullptr);
+  platform::SetClock(nullptr);
+  return 0;
+}
