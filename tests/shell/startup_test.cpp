@@ -83,7 +83,7 @@ TEST_F(MainMenuTest, FirstRunCreatesFilesAndShowsTheMenu) {
 
 TEST_F(MainMenuTest, EntryKeepsTheMarkerAndQuitSaysGoodbye) {
   keys.Type("xx");
-  keys.Type("I");  // an editor still to come returns at once
+  keys.Type("IQ");  // the item editor, left at once
   ASSERT_EQ(Run(), -1);
   EXPECT_EQ(screen().At(1, 10).ch, 251);  // marker on the I entry, row 10
 
