@@ -186,6 +186,14 @@ int DeleteShared(const std::string& path) {
       return 5;
     }
   }
+  // A file with no write bit is what DOS calls read-only: the sysop keeps
+  // it through a reset on purpose, and DOS refuses to delete it, also for
+  // root, whom unlink would let through.
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    close(fd);
+    return 5;
+  }
   int result = unlink(path.c_str()) == 0 ? 0 : DosErrorFromErrno(errno);
   close(fd);
   return result;
