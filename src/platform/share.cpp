@@ -186,9 +186,9 @@ int DeleteShared(const std::string& path) {
       return 5;
     }
   }
-  // A file with no write bit is what DOS calls read-only: the sysop keeps
-  // it through a reset on purpose, and DOS refuses to delete it, also for
-  // root, whom unlink would let through.
+  // A file with no write bit stands for DOS's read-only attribute: a sysop
+  // who set it wants the file kept, and DOS refused to delete it for anyone,
+  // where unlink would let root (or the directory's owner) through.
   struct stat info {};
   if (fstat(fd, &info) != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     close(fd);
