@@ -82,7 +82,9 @@ void TypedCharacterWithStatus(benchmark::State& state) {
 }
 
 // One cell in the middle changes character and colour; the cursor stays
-// visible at row 24 (where a prompt would have it).
+// visible at row 24 (where a prompt would have it). With no cursor save on
+// the alternate screen, the cursor goes to the cell and back by position:
+// two CUPs of 8 bytes around the cell's colour and glyph.
 void OneCellChanged(benchmark::State& state) {
   Screen a;
   a.cursorRow = 24;

@@ -92,10 +92,12 @@ void SaveGameSettings() {
   common::RecordFile file;
   GameSettings toWrite = state.settings;
   if (common::DataFileIsThere(path)) {
-    // Read what is there now, with every other writer kept out until the
-    // write is done, and change only the options the operator changed.
-    // (The existence test above leaves its own mode in force.)
-    common::SetOpenMode(common::WriteExclusive);
+    // Read what is there now and change only the options the operator
+    // changed. The file is opened as creating it would open it, read/write
+    // in compatibility mode: a node that holds it that way lets this in,
+    // where an exclusive open would wait and fail. (The existence test
+    // above leaves its own mode in force.)
+    common::SetOpenMode(common::ReadWriteCompat);
     common::OpenExistingOrStop(file, path, GameSettings::kSize, "opening GAME.DAT for writing");
     GameSettings current;
     if (file.Read(current.data()) == 0) {

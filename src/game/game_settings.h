@@ -40,9 +40,10 @@ void SetGameDefaults();
 // Makes the buffer equal to GAME.DAT, creating the file (with its first-run
 // screen) when there is none.
 void LoadGameSettings();
-// Writes the buffer as GAME.DAT. When the file is there, it is read again
-// under the write's lock and only the options changed since it was loaded
-// are put into it, so whatever a node of the game wrote meanwhile stays.
+// Writes the buffer as GAME.DAT, in compatibility mode as a create would.
+// When the file is there, it is read again in the same open and only the
+// options changed since it was loaded are put into it, so whatever a node
+// of the game wrote meanwhile stays; a longer file is cut to the record.
 void SaveGameSettings();
 
 }  // namespace game

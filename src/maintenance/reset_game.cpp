@@ -23,7 +23,7 @@ std::vector<std::string> ResetFileNames() {
 
 void ResetGame() {
   console::PrintLine("`c  `%Resetting KELP II: Saltmarch");
-  console::PrintLine("`0-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
+  console::PrintLine("`0-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
   console::PrintLine("  `2This option will COMPLETELY restart the game by deleting");
   console::PrintLine("  the TRADER.DAT file, daily happenings, etc.");
   console::PrintLine("");

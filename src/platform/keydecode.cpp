@@ -195,7 +195,15 @@ void KeyDecoder::Feed(uint8_t byte) {
       } else if (byte >= 0x40 && byte <= 0x7E) {
         state_ = State::Ground;
         params_.clear();
-        if (uint8_t s = ScanOfFinal(byte)) Emit(Extended(s));
+        if (uint8_t s = ScanOfFinal(byte)) {
+          Emit(Extended(s));
+        } else if (byte == 'M') {
+          Emit(Char(13));  // keypad Enter in application keypad mode
+        } else if (byte >= 'j' && byte <= 'y') {
+          // The rest of that keypad, * + , - . / and 0-9: the final byte
+          // less 0x40 is the character printed on the key.
+          Emit(Char(static_cast<uint8_t>(byte - 0x40)));
+        }
       } else {
         state_ = State::Ground;
         params_.clear();

@@ -5,10 +5,11 @@
 // Understood: printable ASCII, Enter, Tab and the Ctrl+letters as their byte;
 // Backspace (DEL or ^H) as 8; a lone Esc as 27; the cursor block and F1-F10
 // in their xterm, vt220, rxvt and Linux console forms (CSI and SS3, with any
-// modifier parameter ignored); Alt+digit and Alt+letter sent as ESC and the
-// key; UTF-8 characters that code page 437 holds, as their code page 437
-// byte. Everything else (mouse reports, unknown sequences, broken UTF-8,
-// Alt+punctuation) is dropped.
+// modifier parameter ignored); the keypad in application mode (SS3 M for
+// Enter, SS3 j to y for * + , - . / and 0-9) as its ordinary characters;
+// Alt+digit and Alt+letter sent as ESC and the key; UTF-8 characters that
+// code page 437 holds, as their code page 437 byte. Everything else (mouse
+// reports, unknown sequences, broken UTF-8, Alt+punctuation) is dropped.
 //
 // The decoder never reads the clock. A lone Esc cannot be told from the
 // start of a sequence until a short time has passed with no further byte; the

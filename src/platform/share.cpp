@@ -186,6 +186,14 @@ int DeleteShared(const std::string& path) {
       return 5;
     }
   }
+  // A file with no write bit stands for DOS's read-only attribute: a sysop
+  // who set it wants the file kept, and DOS refused to delete it for anyone,
+  // where unlink would let root (or the directory's owner) through.
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    close(fd);
+    return 5;
+  }
   int result = unlink(path.c_str()) == 0 ? 0 : DosErrorFromErrno(errno);
   close(fd);
   return result;

@@ -57,8 +57,9 @@ SharedOpen OpenShared(const std::string& path, ShareMode mode);
 // in place, so a file that another open holds is refused (5), never emptied.
 SharedOpen CreateShared(const std::string& path);
 
-// Erases path unless another open holds it (5, as DOS refuses to delete a
-// file in use). Returns the DOS error code, 0 when erased.
+// Erases path unless another open holds it or it is read-only (no write
+// bit in its mode): 5, as DOS refuses to delete a file in use or one with
+// the read-only attribute. Returns the DOS error code, 0 when erased.
 int DeleteShared(const std::string& path);
 
 }  // namespace platform

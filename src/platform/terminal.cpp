@@ -40,10 +40,6 @@ void AppendNumber(std::string& out, int n) {
   out += static_cast<char>('0' + n % 10);
 }
 
-// DECSC and DECRC.
-constexpr char kSaveCursor[] = {'\x1b', '7', '\0'};
-constexpr char kRestoreCursor[] = {'\x1b', '8', '\0'};
-
 // A cursor move by n: CSI n final, the 1 left out.
 std::string Csi(int n, char final) {
   std::string s = "\x1b[";
@@ -194,19 +190,6 @@ void FrameWriter::Frame(const console::Screen& screen, std::string& out) {
     out += "\x1b[?25l";
     cursorVisible_ = 0;
   }
-  // Where the cursor first stands at its final place: a DECSC there and a
-  // DECRC after the last write bring it back for four bytes. DECRC also
-  // restores the colours of that moment.
-  size_t saveAt = std::string::npos;
-  Pen savedPen;
-  auto noteSavePoint = [&] {
-    if (wantVisible && saveAt == std::string::npos && columnKnown_ &&
-        cursorColumn_ == screen.cursorColumn && cursorRow_ == screen.cursorRow) {
-      saveAt = out.size();
-      savedPen = pen_;
-    }
-  };
-  noteSavePoint();
   for (int row = 1; row <= kRows; ++row) {
     int column = 1;
     while (column <= kColumns) {
@@ -217,7 +200,6 @@ void FrameWriter::Frame(const console::Screen& screen, std::string& out) {
       int end = column + 1;
       while (end <= kColumns && !(valid_ && shown_.At(end, row) == screen.At(end, row))) ++end;
       MoveTo(out, column, row);
-      noteSavePoint();
       for (int c = column; c < end; ++c) {
         const console::Cell& cell = screen.At(c, row);
         AppendCell(out, pen_, cell);
@@ -227,23 +209,16 @@ void FrameWriter::Frame(const console::Screen& screen, std::string& out) {
       // After the last column the cursor is in column 80 or 81, as wide as
       // the terminal is; its row stays.
       if (end > kColumns) columnKnown_ = false;
-      noteSavePoint();
       column = end;
     }
   }
   valid_ = true;
   if (wantVisible) {
-    std::string move;
-    MoveTo(move, screen.cursorColumn, screen.cursorRow);
-    if (saveAt != std::string::npos && move.size() > 4) {
-      // DECRC comes before any change of cursor shape or visibility: some
-      // terminals restore those too.
-      out.insert(saveAt, kSaveCursor);
-      out += kRestoreCursor;
-      pen_ = savedPen;
-    } else {
-      out += move;
-    }
+    // Moved back, never saved and restored (DECSC/DECRC, CSI s/u): many
+    // terminals keep one saved-cursor slot, which leaving the alternate
+    // screen restores as well, and the shell's cursor would then stand
+    // wherever this frame saved it.
+    MoveTo(out, screen.cursorColumn, screen.cursorRow);
     const int shape = screen.cursorShape == console::CursorShape::Block ? 2 : 4;
     if (decscusr_ != shape) {
       out += shape == 2 ? "\x1b[2 q" : "\x1b[4 q";

@@ -5,12 +5,13 @@
 // into the PC's two-step key form.
 //
 // What the terminal is taken to understand: xterm/ANSI control sequences
-// (cursor positioning CUP/CUF/CUB/CUU/CUD, CR, BS, LF after CR, RI; DECSC/
-// DECRC, which save and restore the cursor's place with the colours; SGR
+// (cursor positioning CUP/CUF/CUB/CUU/CUD, CR, BS, LF after CR, RI; SGR
 // 0/1/5/22/25/30-37/40-47 and, on a 16-colour terminal, 90-97), the
 // alternate screen (?1049), autowrap (?7), cursor visibility (?25) and shape
-// (DECSCUSR). Output is UTF-8 unless the locale's character set is code
-// page 437 itself.
+// (DECSCUSR). The cursor is never saved or restored (DECSC/DECRC, CSI s/u):
+// the alternate screen's own save, which gives the shell its cursor back,
+// shares that slot on many terminals. Output is UTF-8 unless the locale's
+// character set is code page 437 itself.
 #include <array>
 #include <cstdint>
 #include <string>

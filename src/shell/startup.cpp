@@ -124,7 +124,13 @@ std::string ExeDirectory(std::string_view argv0) {
       fs::path cwd = fs::current_path(error);
       if (!error) program = cwd / program;
     }
-    program = program.lexically_normal();
+    // ".." stays for the system to resolve: after a link it leads to the
+    // link target's parent, not back to where the text seems to point. A
+    // "." names the same directory wherever it stands, so it is left out.
+    fs::path kept;
+    for (const fs::path& part : program)
+      if (part != ".") kept /= part;
+    program = kept;
   } else {
     // Found through PATH: the program file itself.
     std::error_code error;

@@ -114,6 +114,32 @@ TEST_F(MainMenu, EscQuitsAndSaves) {
   ExpectQuitsCleanly();
 }
 
+// A session that showed the cursor (in the editor path's field). Many
+// terminals keep one saved-cursor slot that leaving the alternate screen
+// restores too; if the program had used it, the closing line would land
+// where the cursor last stood in that field instead of on a line of its own.
+TEST_F(MainMenu, ClosingLineStandsOnItsOwnLineAfterTheCursorWasShown) {
+  k2->Send("G");
+  ASSERT_TRUE(k2->WaitForText("KELP II OPTION EDITOR")) << k2->Dump();
+  k2->Send("A");
+  ASSERT_TRUE(k2->WaitUntil([](const e2e::VtScreen& s) {
+    return s.CursorVisible() && s.CursorRow() == 5 && s.CursorColumn() > 1;
+  })) << "the field shows the cursor\n"
+      << k2->Dump();
+  k2->Send(keys::kEsc);
+  ASSERT_TRUE(k2->WaitUntil([](const e2e::VtScreen& s) { return !s.CursorVisible(); }))
+      << k2->Dump();
+  k2->Send("Q");
+  ASSERT_TRUE(k2->WaitUntil(PtySession::MainMenuShown)) << k2->Dump();
+  k2->Send("Q");
+  ExpectQuitsCleanly();
+  const e2e::VtScreen& s = k2->screen();
+  const int row = s.FindRow(kClosingLine);
+  ASSERT_NE(row, 0) << k2->Dump();
+  const std::string line = kClosingLine;
+  EXPECT_EQ(s.RowText(row), line + std::string(80 - line.size(), ' ')) << k2->Dump();
+}
+
 TEST(MainMenuStart, DataDirectoryIsWhereTheProgramLies) {
   TempDir gameDir, elsewhere;
   e2e::SessionOptions options = PtySession::InDirectory(gameDir.path());

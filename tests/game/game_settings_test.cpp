@@ -39,8 +39,7 @@ TEST(GameSettingsRecord, EachAccessorChangesOnlyItsOwnBytes) {
     size_t offset, size;
   } cases[] = {
       {"inactiveDays", [](game::GameSettings& s) { s.setInactiveDays(-2); }, 8, 4},
-      {"editorPath", [](game::GameSettings& s) { s.setEditorPath(std::string(70, 'e')); }, 162,
-       61},
+      {"editorPath", [](game::GameSettings& s) { s.setEditorPath(std::string(70, 'e')); }, 162, 61},
       {"pollMilliseconds", [](game::GameSettings& s) { s.setPollMilliseconds(0x01020304); }, 223,
        4},
       {"unlabelledSetting", [](game::GameSettings& s) { s.setUnlabelledSetting(0); }, 227, 4},
@@ -160,6 +159,41 @@ TEST_F(GameSettingsTest, AHeldFileIsWaitedForNeverReplaced) {
     }
     EXPECT_EQ(ReadBytes(File("GAME.DAT")), bytes);
   }
+}
+
+// A node that opened GAME.DAT in compatibility mode (as a create does) and
+// keeps it open: Quit & Save goes through beside it, still puts only the
+// operator's changes into what the node wrote, and cuts a long file.
+TEST_F(GameSettingsTest, SaveGoesThroughBesideACompatibilityModeHolder) {
+  auto bytes = Pattern(3000);
+  WriteBytes(File("GAME.DAT"), bytes);
+  game::LoadGameSettings();
+  game::TheGameSettings().setInactiveDays(30);
+
+  common::RecordFile held;
+  testing_support::HolderProcess node(
+      [&] {
+        common::SetOpenMode(common::ReadWriteCompat);
+        if (int code = held.OpenExisting(File("GAME.DAT"), 1)) return code;
+        const uint8_t mark = 0x42;
+        if (int code = held.Seek(2000)) return code;
+        return held.Write(&mark);  // the node's own state, written meanwhile
+      },
+      [&] { held.Close(); });
+  ASSERT_EQ(node.openResult(), 0);
+
+  int exitCode = 0;
+  try {
+    game::SaveGameSettings();
+  } catch (const platform::ProgramStop& stop) {
+    exitCode = stop.exitCode;
+  }
+  EXPECT_EQ(exitCode, 0);
+  auto expected = std::vector<uint8_t>(bytes.begin(), bytes.begin() + 2222);
+  expected[2000] = 0x42;
+  expected[8] = 30;
+  expected[9] = expected[10] = expected[11] = 0;
+  EXPECT_EQ(ReadBytes(File("GAME.DAT")), expected);
 }
 
 TEST_F(GameSettingsTest, AMissingDataDirectoryStopsWithItsErrorCode) {

@@ -1,11 +1,13 @@
 #include "maintenance/reset_game.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
 #include "console/keys.h"
 #include "support/shell_fixture.h"
+#include "support/watched_keys.h"
 
 namespace {
 
@@ -70,6 +72,78 @@ TEST_F(ResetGameTest, WithNothingToDeleteItEndsNormally) {
   maintenance::ResetGame();
   EXPECT_EQ(screen().RowText(11).substr(0, 33), "  **STANDBY, NOW RESETTING GAME**");
   EXPECT_EQ(screen().RowText(13).substr(0, 19), "    All finished!  ");
+}
+
+// Files a sysop has made read-only (no write bit, the DOS attribute) are
+// kept through the reset, whoever runs the program; the rest go.
+TEST_F(ResetGameTest, ReadOnlyFilesAreKept) {
+  MakeFiles();
+  for (const char* name : {"TRADER.DAT", "CASTLE4.DAT"})
+    ASSERT_EQ(chmod(File(name).c_str(), 0444), 0);
+  keys.Press(Char('Y')).Press(Char(' '));
+  maintenance::ResetGame();
+  EXPECT_TRUE(Exists(File("TRADER.DAT")));
+  EXPECT_TRUE(Exists(File("CASTLE4.DAT")));
+  for (const auto& name : deleted) {
+    if (name != "TRADER.DAT" && name != "CASTLE4.DAT") {
+      EXPECT_FALSE(Exists(File(name))) << name;
+    }
+  }
+}
+
+// Rows of a screen as text and attributes, for a comparison of the whole.
+struct Row {
+  int number;
+  std::string text;
+  // Runs of {cells, attribute}; the rest of the row is 07.
+  std::vector<std::pair<int, int>> colours;
+};
+
+void ExpectScreen(const console::Screen& screen, const std::vector<Row>& rows,
+                  const std::string& context) {
+  static const char kHex[] = "0123456789abcdef";
+  for (int r = 1; r <= 25; ++r) {
+    Row want{r, "", {}};
+    for (const Row& row : rows)
+      if (row.number == r) want = row;
+    std::string text = want.text + std::string(80 - want.text.size(), ' ');
+    std::string attributes;
+    for (auto [count, attr] : want.colours)
+      for (int i = 0; i < count; ++i) attributes += {kHex[attr >> 4], kHex[attr & 15]};
+    while (attributes.size() < 160) attributes += "07";
+    EXPECT_EQ(screen.RowText(r), text) << context << " row " << r;
+    EXPECT_EQ(screen.RowAttributes(r), attributes) << context << " row " << r;
+  }
+}
+
+TEST_F(ResetGameTest, TheWholeScreenAtEachPrompt) {
+  testing_support::WatchedKeys watched(keys);
+  platform::SetKeySource(&watched);
+  keys.Press(Char('y')).Press(Char(' '));
+  maintenance::ResetGame();
+  ASSERT_EQ(watched.seen.size(), 2u);
+
+  std::vector<Row> asking = {
+      {3, "  Resetting KELP II: Saltmarch", {{2, 0x07}, {28, 0x0f}}},
+      {4, "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-", {{57, 0x0a}}},
+      {5, "  This option will COMPLETELY restart the game by deleting", {{2, 0x0a}, {56, 0x02}}},
+      {6, "  the TRADER.DAT file, daily happenings, etc.", {{45, 0x02}}},
+      {8, "  Do it? [N] : ", {{10, 0x02}, {1, 0x0b}, {4, 0x02}}},
+  };
+  ExpectScreen(watched.seen[0], asking, "asking");
+  EXPECT_EQ(watched.seen[0].cursorColumn, 16);
+  EXPECT_EQ(watched.seen[0].cursorRow, 8);
+  EXPECT_EQ(watched.seen[0].cursorShape, console::CursorShape::Underline);
+
+  std::vector<Row> finished = asking;
+  finished.back() = {8, "  Do it? [N] : Y", {{10, 0x02}, {1, 0x0b}, {4, 0x02}, {1, 0x0f}}};
+  finished.push_back({11, "  **STANDBY, NOW RESETTING GAME**", {{33, 0x0f}}});
+  finished.push_back({13, "    All finished!  ", {{2, 0x02}, {17, 0x1f}}});
+  finished.push_back({15, "  [MORE]", {{2, 0x02}, {1, 0x0b}, {4, 0x09}, {1, 0x0b}}});
+  ExpectScreen(watched.seen[1], finished, "finished");
+  EXPECT_EQ(watched.seen[1].cursorColumn, 9);
+  EXPECT_EQ(watched.seen[1].cursorRow, 15);
+  platform::SetKeySource(&keys);
 }
 
 }  // namespace

@@ -77,6 +77,17 @@ TEST(KeyDecoder, SequencesGiveThePcKeys) {
        "a",
        {Extended(16), Extended(50), Extended(44), Extended(30)}},
       {"Esc, then an arrow", "\x1b\x1b[A", {Char(27), Extended(72)}},
+      // A terminal left in application keypad mode: the keypad gives its
+      // ordinary characters.
+      {"keypad Enter", "\x1bOM", {Char(13)}},
+      {"keypad * + , - . /",
+       "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo",
+       {Char('*'), Char('+'), Char(','), Char('-'), Char('.'), Char('/')}},
+      {"keypad 0-9",
+       "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
+       {Char('0'), Char('1'), Char('2'), Char('3'), Char('4'), Char('5'), Char('6'), Char('7'),
+        Char('8'), Char('9')}},
+      {"keypad keys with a modifier", "\x1bO2p\x1bO5M", {Char('0'), Char(13)}},
       {"UTF-8 that the PC holds",
        "\xc3\xa9\xe2\x96\x91\xe2\x96\x88\xe2\x99\xa5\xc2\xa0",
        {Char(0x82), Char(0xB0), Char(0xDB), Char(3), Char(0xFF)}},

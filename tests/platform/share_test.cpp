@@ -1,6 +1,7 @@
 #include "platform/share.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -178,6 +179,25 @@ TEST(Share, DeleteRefusesAHeldFile) {
   EXPECT_EQ(platform::DeleteShared(path), 0);
   EXPECT_EQ(ReadWholeFile(path), "<missing>");
   EXPECT_EQ(platform::DeleteShared(path), 2);
+}
+
+// A file with no write bit is read-only, as the DOS attribute was: it stays,
+// whoever runs the program (the tests run as root, whom unlink lets through).
+TEST(Share, DeleteRefusesAReadOnlyFile) {
+  ScratchDirectory dir;
+  const std::string path = dir.File("CASTLE1.DAT");
+  const struct {
+    mode_t mode;
+    int result;
+  } cases[] = {{0444, 5}, {0400, 5}, {0000, 5}, {0644, 0}, {0200, 0}, {0004 | 0020, 0}};
+  for (const auto& c : cases) {
+    WriteWholeFile(path, "x");
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    EXPECT_EQ(platform::DeleteShared(path), c.result) << std::oct << c.mode;
+    EXPECT_EQ(ReadWholeFile(path), c.result == 0 ? "<missing>" : "x") << std::oct << c.mode;
+    chmod(path.c_str(), 0644);
+    unlink(path.c_str());
+  }
 }
 
 }  // namespace

@@ -67,13 +67,13 @@ void RunRandomFrames(TerminalTraits traits) {
   auto randomCell = [&] {
     return console::Cell{static_cast<uint8_t>(pick(256)), static_cast<uint8_t>(pick(256))};
   };
-  // Frames that brought the cursor back with DECRC, went up with RI, back
-  // with BS, to the next line with CR LF: the random frames must reach them.
-  std::array<std::string, 4> moves = {
-      "\x1b"
-      "7",
-      "\x1bM", "\b", "\r\n"};
-  std::array<int, 4> framesWith{};
+  // Frames that went up with RI, back with BS, to the next line with CR LF:
+  // the random frames must reach them.
+  std::array<std::string, 3> moves = {"\x1bM", "\b", "\r\n"};
+  std::array<int, 3> framesWith{};
+  // The cursor is never saved or restored: leaving the alternate screen
+  // restores the same slot on many terminals (DECSC/DECRC, CSI s/u).
+  const std::regex savesCursor("\x1b[78]|\x1b\\[[0-9;]*[su]");
   for (int frame = 0; frame < 160; ++frame) {
     bool cursorStays = true;
     switch (frame % 8) {
@@ -135,6 +135,7 @@ void RunRandomFrames(TerminalTraits traits) {
     if (testing::Test::HasFailure()) return;
     for (size_t i = 0; i < moves.size(); ++i)
       if (out.find(moves[i]) != std::string::npos) ++framesWith[i];
+    EXPECT_FALSE(std::regex_search(out, savesCursor)) << "frame " << frame;
 
     std::string again;
     writer.Frame(screen, again);

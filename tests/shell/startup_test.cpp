@@ -22,11 +22,28 @@ TEST(ExeDirectory, IsTheProgramsDirectoryAsStarted) {
       {"/k2cfg", "/"},
       {"./k2cfg", cwd + "/"},
       {"game/k2cfg", cwd + "/game/"},
-      {"/srv/bbs/./game/../game/K2CFG", "/srv/bbs/game/"},
+      // ".." is left to the system (a link before it leads elsewhere).
+      {"/srv/bbs/./game/../game/K2CFG", "/srv/bbs/game/../game/"},
+      {"../k2cfg", cwd + "/../"},
       // A long path is kept whole: cutting it would name another directory.
       {longDirectory + "k2cfg", longDirectory},
   };
   for (const Case& c : cases) EXPECT_EQ(shell::ExeDirectory(c.argv0), c.expected) << c.argv0;
+}
+
+// The game directory reached through a link and "..": the data files are
+// where the system takes that path, beside the link's target.
+TEST(ExeDirectory, DotDotAfterALinkIsResolvedByTheSystem) {
+  testing_support::TempDir root;
+  std::filesystem::create_directories(root / "real/doors");
+  std::filesystem::create_directories(root / "real/game");
+  std::filesystem::create_directories(root / "game");
+  std::filesystem::create_directory_symlink(root / "real/doors", root / "link");
+  const std::string directory = shell::ExeDirectory(root / "link/../game/k2cfg");
+  EXPECT_EQ(directory, root / "link/../game/");
+  testing_support::WriteWholeFile(directory + "GAME.DAT", "x");
+  EXPECT_TRUE(testing_support::Exists(root / "real/game/GAME.DAT"));
+  EXPECT_FALSE(testing_support::Exists(root / "game/GAME.DAT"));
 }
 
 TEST(ExeDirectory, FoundThroughThePathIsTheProgramFilesDirectory) {
