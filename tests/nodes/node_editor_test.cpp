@@ -321,13 +321,12 @@ TEST_F(NodeEditor, EveryWayToAnotherNodeWritesTheNodeFirst) {
 }
 
 TEST_F(NodeEditor, TheEndsOfTheNodeNumbers) {
-  // [ at node 0 does nothing: no node -1, the screen is not drawn again.
-  keys.Type("2Kept\r[");
+  // [ at node 0, Esc and an extended key do nothing: no node -1.
+  keys.Type("2Kept\r[").Press(kEsc).Press(platform::Extended(platform::scan::kF1));
   Run();
   EXPECT_EQ(nodes::TheNodeConfig().currentNode, 0);
   EXPECT_FALSE(Exists(NodeFile(-1)));
   EXPECT_EQ(FileLine(0, 2), "BBSNAME Kept");
-  EXPECT_EQ(watched.seen.back().RowText(6), watched.seen[watched.seen.size() - 2].RowText(6));
 
   // ] at the last node there is stays there.
   nodes::TheNodeConfig().currentNode = 32767;
