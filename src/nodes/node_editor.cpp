@@ -1,5 +1,426 @@
 #include "nodes/node_editor.h"
 
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/files.h"
+#include "common/format.h"
+#include "console/console.h"
+#include "console/fields.h"
+#include "console/keys.h"
+#include "console/print.h"
+#include "game/data_directory.h"
+#include "nodes/node_file.h"
+#include "platform/clock.h"
+
 namespace nodes {
-void NodeSetupEditor() {}
+namespace {
+
+struct BbsType {
+  std::string_view name;
+  std::string_view dropFile;
+};
+// The BBS programs the game reads a drop file of; row k has key k, then A-D.
+constexpr std::array<BbsType, 13> kBbsTypes = {{
+    {"QBBS", "DORINFOx.DEF"},
+    {"PCBoard12", "PCBOARD.SYS"},
+    {"WWIV", "CHAIN.TXT"},
+    {"PCBoard15", "PCBOARD.SYS"},
+    {"RBBS16+", "DORINFOx.DEF"},
+    {"Phoenix", "INFO.BBS"},
+    {"Wildcat", "CALLINFO.BBS"},
+    {"PCBoard14", "PCBOARD.SYS"},
+    {"DOORSYS", "DOOR.SYS"},
+    {"Spitfire", "SFDOORS.DAT"},
+    {"2am-bbs", "JUMPER.DAT"},
+    {"TriBBS", "TRIBBS.SYS"},
+    {"Local", "N/A"},
+}};
+constexpr std::string_view kTypeKeys = "123456789ABCD";
+
+constexpr std::array<std::string_view, 9> kLockedSpeeds = {
+    "LOCKBAUD 0",     "LOCKBAUD 2400",  "LOCKBAUD 9600",  "LOCKBAUD 14400", "LOCKBAUD 19200",
+    "LOCKBAUD 38400", "LOCKBAUD 57600", "LOCKBAUD 64000", "LOCKBAUD 115200"};
+
+constexpr size_t kMaxCopyDirectory = 255;
+constexpr int kCopyFieldLength = 40;
+constexpr uint8_t kBell = 7;
+constexpr uint8_t kEscape = 27;
+
+struct EditorState {
+  std::string copyDirectory;
+};
+EditorState state;
+
+NodeConfig& Node() {
+  return TheNodeConfig();
+}
+
+// The text after the first count characters (empty for a shorter text).
+std::string After(const std::string& text, size_t count) {
+  return text.size() > count ? text.substr(count) : std::string();
+}
+
+bool BeginsWith(const std::string& text, char ch) {
+  return !text.empty() && text.front() == ch;
+}
+
+// Shows the value after a line's keyword and puts the keyword back in front
+// of it, so the line always carries its keyword once it has been on screen.
+std::string TakeValue(int k, std::string_view keyword) {
+  const std::string value = After(Node().line(k), keyword.size());
+  SetNodeLine(k, std::string(keyword) + value);
+  return value;
+}
+
+void Load() {
+  LoadOrCreateNode(Node().currentNode);
+  console::ResetAnsiState();
+}
+
+// ---- BBS type, DORINFO, locked speed and com port screens ------------------
+
+void DorinfoChoiceScreen() {
+  console::PrintLine("`c               `r1`%              DORINFO CHOICE                     ");
+  console::PrintLine("`r0");
+  console::PrintLine("  `2When using DORINFO1.DEF, some systems write DORINFO2.DEF for node 2,");
+  console::PrintLine("  (and so on) and some systems don't.  Choose which suits your BBS.");
+  console::PrintLine("");
+  console::PrintLine("               (Choice will not affect single node systems)");
+  console::PrintLine("");
+  console::PrintLine("  `2(`01`2) `0Read Dorinfo1.def for all nodes.");
+  console::PrintLine("  `2(`02`2) `0Read DorinfoX.def, X being the node number.");
+  const uint8_t key = console::HotKeyPrompt("12", 1, 10, 1);
+  SetNodeLine(12, key == '1' ? "ALLNODES" : ";UNUSED");
+}
+
+void BbsTypeScreen() {
+  console::PrintLine("`c               `r1`%              PICK A BBS TYPE                    ");
+  console::PrintLine("`r0");
+  for (size_t row = 0; row < kBbsTypes.size(); ++row) {
+    const BbsType& type = kBbsTypes[row];
+    const std::string start = "  `2(`0" + std::string(1, kTypeKeys[row]) + "`2) `0";
+    if (type.name == "Local") {
+      console::PrintLine(start + std::string(type.name) + " `2(`0Does not use drop file`2)");
+    } else {
+      console::PrintLine(start + std::string(type.name) + " `2(`0Using " +
+                         std::string(type.dropFile) + "`2)");
+    }
+  }
+  const uint8_t key = console::HotKeyPrompt(kTypeKeys, 1, 5, 1);
+  const size_t row = key == 0 ? std::string_view::npos : kTypeKeys.find(static_cast<char>(key));
+  if (row != std::string_view::npos) {
+    const std::string_view name = kBbsTypes[row].name;
+    SetNodeLine(3, name);
+    if (name == "QBBS" || name == "RBBS16+") DorinfoChoiceScreen();
+  }
+  console::HotKeyPrompt("", 0, 0, 3);
+  if (row != std::string_view::npos) SetNodeLine(3, "BBSTYPE " + std::string(kBbsTypes[row].name));
+}
+
+void LockedSpeedScreen() {
+  console::PrintLine("`c             `r1`%             SELECTED LOCKED PORT SPEED           ");
+  console::PrintLine("`r0");
+  console::PrintLine("  `0(`21`0) Port Not Locked");
+  for (size_t k = 1; k < kLockedSpeeds.size(); ++k) {
+    console::PrintLine("  `0(`2" + std::to_string(k + 1) + "`0) " +
+                       After(std::string(kLockedSpeeds[k]), 9));
+  }
+  const uint8_t key = console::HotKeyPrompt("123456789", 1, 5, 1);
+  if (key >= '1' && key <= '9') SetNodeLine(6, kLockedSpeeds[key - '1']);
+  console::HotKeyPrompt("", 0, 0, 6);
+}
+
+void ComPortScreen() {
+  console::PrintLine("`c             `r1`%             Comport Options                      ");
+  console::PrintLine("`r0");
+  console::PrintLine("  `0(`21`0) Set Com Port Number");
+  console::PrintLine("  `0(`22`0) Nonstandard Comport (lets you set port, irq and hex address)");
+  console::PrintLine("  `0(`23`0) Read Standard Com Port From The Drop File (`bDefault`0)");
+  switch (console::HotKeyPrompt("123", 1, 5, 3)) {
+    case '3':
+      SetNodeLine(4, ";COMPORT 0");
+      break;
+    case '1': {
+      console::MoveCursor(1, 10);
+      console::Print("What com port would you like to force this node to use? ");
+      const int32_t port = console::InputNumber(0, 0, 2, 1, 15, 1);
+      SetNodeLine(4, "COMPORT " + common::DecimalText(port));
+      break;
+    }
+    case '2': {
+      console::MoveCursor(1, 10);
+      console::Print("Enter info in format shown : ");
+      if (!BeginsWith(Node().line(4), 'P')) SetNodeLine(4, "PORT1 03F8 4");
+      std::string text;
+      console::InputText(text, 0, 0, 13, 1, 15, Node().line(4));
+      SetNodeLine(4, text);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// ---- Copy screen -----------------------------------------------------------
+
+bool SameDirectory(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The node files of a directory: plain files named node*.dat in any letter
+// case, as the DOS search found them. Sorted, so the list reads the same
+// every time whatever order the directory keeps.
+std::vector<std::string> NodeFilesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (fnmatch("node*.dat", name.c_str(), FNM_CASEFOLD) != 0) continue;
+    struct stat info {};
+    if (stat((directory + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Asks for the directory until it can take a file; false when the operator
+// gave an empty path.
+bool AskCopyDirectory() {
+  for (;;) {
+    std::string text;
+    console::InputText(text, 17, 5, kCopyFieldLength, 1, 15, state.copyDirectory);
+    state.copyDirectory = text.substr(0, kMaxCopyDirectory);
+    if (state.copyDirectory.empty()) return false;
+    const char last = state.copyDirectory.back();
+    if (last != '/' && last != '\\') state.copyDirectory += '/';
+    // Only a directory that takes a new file is copied from.
+    common::SharedTextFile probe;
+    probe.Assign(state.copyDirectory + "HOTMAMA.TMP");
+    if (probe.Create() == 0) {
+      probe.Close();
+      return true;
+    }
+    Warble();
+  }
+}
+
+void CopyScreen() {
+  console::PrintLine("`c  `%-= `0Copy setup info from another QX Game, including KELP 3+ `%=-");
+  console::PrintLine("");
+  console::Print("  PATH TO DIR: ");
+  if (!AskCopyDirectory()) return;
+  const std::string& directory = state.copyDirectory;
+  common::DeleteFile(directory + "HOTMAMA.TMP");
+  console::PrintLine("");
+  console::PrintLine("");
+  // The data directory under another spelling (relative, through a link):
+  // every file would be copied onto itself.
+  const bool ownDirectory = SameDirectory(directory, game::DataDirectory());
+  const std::vector<std::string> names = NodeFilesIn(directory);
+  for (const std::string& name : names) {
+    console::PrintLine("  `0COPYING `%" + name);
+    if (ownDirectory) continue;
+    // node1.dat of another game replaces this game's NODE1.DAT, whatever
+    // the letter case of either; a new file gets the usual capitals. A copy
+    // refused because a node holds the file leaves it as it is.
+    (void)common::CopyFile(directory + name, game::DataPath(common::UpperText(name)));
+  }
+  if (names.empty()) {
+    console::PrintLine("  `4WARNING: `2No `%node?.dat `2files exist in that dir.");
+  }
+  console::MorePause();
+}
+
+// ---- Main screen and prompt ------------------------------------------------
+
+std::string FossilText(const std::string& line) {
+  if (line == ";FOSSIL") return "Internal Com Routines";
+  if (line == "XFOSSIL") return "Using Wacky Fossil Driver    ";
+  if (line == "FOSSIL") return "Using Regular Fossil Driver  ";
+  return "";  // a hand-edited value: nothing to say about it
+}
+
+std::string ComPortText(const std::string& line) {
+  if (line == ";COMPORT 0") return "Read From Drop File";
+  if (BeginsWith(line, 'C')) return After(line, 8);
+  return line;
+}
+
+void ToggleFossil() {
+  std::string& line = Node().line(5);
+  console::MoveCursor(26, 9);
+  if (line == "XFOSSIL") {
+    line = "FOSSIL";
+    console::Print("`%Using Regular Fossil Routines     ");
+  } else if (line == "FOSSIL") {
+    line = ";FOSSIL";
+    console::Print("`%Using Internal Com Routines     ");
+  } else {
+    line = "XFOSSIL";
+    console::Print("`%Using Extended Fossil Driver     ");
+  }
+}
+
+// A switched-off line (";...") becomes on, anything else off.
+void Toggle(int k, std::string_view on, std::string_view off) {
+  SetNodeLine(k, BeginsWith(Node().line(k), ';') ? on : off);
+}
+
+enum class Next { Prompt, Draw, LoadAndDraw, Leave };
+
+// Makes node the current one; the node left has been written.
+Next MoveTo(int32_t node) {
+  Node().currentNode = static_cast<int16_t>(std::clamp<int32_t>(
+      node, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+  return Next::LoadAndDraw;
+}
+
+Next Act(uint8_t key) {
+  NodeConfig& node = Node();
+  switch (key) {
+    case '1': {
+      WriteNodeFile(node.currentNode);
+      const int32_t typed = console::InputNumber(26, 5, 3, 1, 15, node.currentNode);
+      return MoveTo(typed);
+    }
+    case '2': {
+      std::string text;
+      console::InputText(text, 26, 6, 40, 1, 15, After(node.line(2), 8));
+      SetNodeLine(2, "BBSNAME " + text);
+      return Next::Prompt;
+    }
+    case '3':
+      BbsTypeScreen();
+      return Next::Draw;
+    case '4': {
+      std::string text;
+      console::InputText(text, 26, 8, 40, 1, 15, After(node.line(13), 8));
+      SetNodeLine(13, "BBSDROP " + text);
+      return Next::Prompt;
+    }
+    case '5':
+      ToggleFossil();
+      return Next::Draw;
+    case '6':
+      LockedSpeedScreen();
+      return Next::Draw;
+    case '7':
+      ComPortScreen();
+      return Next::Draw;
+    case '8':
+      Toggle(14, "NOOPEN", ";UNUSED");
+      return Next::Draw;
+    case '9':
+      Toggle(15, "NORESET", ";UNUSED");
+      return Next::Draw;
+    case 'A':
+      Toggle(10, "COLOR1", ";NODE1");
+      return Next::Draw;
+    case 'B':
+      Toggle(11, "NODIRECT", ";NODIRECT");
+      return Next::Draw;
+    case 'C':
+      CopyScreen();
+      return Next::LoadAndDraw;
+    case 'D':
+      Toggle(16, "SUPEROPEN", ";UNUSED");
+      return Next::Draw;
+    case '[':
+      if (node.currentNode <= 0) return Next::Prompt;
+      WriteNodeFile(node.currentNode);
+      return MoveTo(node.currentNode - 1);
+    case ']':
+      // The last node number there is: nowhere further to go.
+      if (node.currentNode == std::numeric_limits<int16_t>::max()) return Next::Prompt;
+      WriteNodeFile(node.currentNode);
+      return MoveTo(node.currentNode + 1);
+    case 'Q':
+      WriteNodeFile(node.currentNode);
+      return Next::Leave;
+    default:  // Esc, or an extended key
+      return Next::Prompt;
+  }
+}
+
+}  // namespace
+
+void DrawNodeScreen() {
+  NodeConfig& node = Node();
+  const std::string name = TakeValue(2, "BBSNAME ");
+  const std::string type = TakeValue(3, "BBSTYPE ");
+  const std::string drop = TakeValue(13, "BBSDROP ");
+  const std::string speed =
+      node.line(6) == "LOCKBAUD 0" ? "Port Not Locked" : TakeValue(6, "LOCKBAUD ");
+  console::PrintLine("`c               `r1`%              EDITING NODE SETUP                ");
+  console::PrintLine("`r0");
+  console::PrintLine("  `2(`01`2) `0Node Number      : `%" + common::DecimalText(node.currentNode));
+  console::PrintLine("  `2(`02`2) `0BBS Name         : `%" + name);
+  console::PrintLine("  `2(`03`2) `0BBS Software     : `%" + type);
+  console::PrintLine("  `2(`04`2) `0Path To Drop File: `%" + drop);
+  console::PrintLine("  `2(`05`2) `0Fossil/Internal  : `%" + FossilText(node.line(5)));
+  console::PrintLine("  `2(`06`2) `0Locked Port Speed: `%" + speed);
+  console::PrintLine("  `2(`07`2) `0Comport          : `%" + ComPortText(node.line(4)));
+  console::PrintLine("  `2(`08`2) `0Send Open Comports Command?  : `%" +
+                     std::string(BeginsWith(node.line(14), 'N') ? "No!" : "Yes!"));
+  console::PrintLine("  `2(`09`2) `0Send Reset Comports Command? : `%" +
+                     std::string(BeginsWith(node.line(15), 'N') ? "No!" : "Yes!"));
+  console::PrintLine("  `2(`0A`2) `0Use Special ANSI Settings?   : `%" +
+                     std::string(BeginsWith(node.line(10), ';') ? "No!" : "Yes!"));
+  console::PrintLine("  `2(`0B`2) `0Use direct screen writes?    : `%" +
+                     std::string(BeginsWith(node.line(11), ';') ? "Yes!" : "No!"));
+  console::PrintLine("  `2(`0C`2) `0Copy setup from another QX game.  (KELP & QXREADER)");
+  console::PrintLine("  `2(`0D`2) `0Use secondary ASYNC commands?: `%" +
+                     std::string(BeginsWith(node.line(16), ';') ? "No!" : "Yes!"));
+  console::PrintLine("  `2(`0[`2) `0Go back a node");
+  console::PrintLine("  `2(`0]`2) `0Go forward a node");
+  console::PrintLine("  `2(`0Q`2) `0Quit To Main");
+}
+
+std::string DefaultCopyDirectory() {
+  std::string data = game::DataDirectory();
+  while (data.size() > 1 && data.back() == '/') data.pop_back();
+  const size_t slash = data.rfind('/');
+  std::string parent = slash == std::string::npos ? "./" : data.substr(0, slash + 1);
+  if (parent.empty()) parent = "/";
+  return parent.size() <= static_cast<size_t>(kCopyFieldLength) ? parent : std::string();
+}
+
+void Warble() {
+  static std::minstd_rand random{std::random_device{}()};
+  // The tone sweeps for 21 to 40 steps of 10 ms; a terminal has only its
+  // bell, rung as the sweep starts.
+  const int steps = 20 + static_cast<int>(random() % 20);
+  console::WriteRawChar(kBell);
+  for (int step = 0; step <= steps; ++step) platform::TheClock().SleepMs(10);
+}
+
+void NodeSetupEditor() {
+  console::HotKeyPrompt("", 0, 0, 1);
+  state.copyDirectory = DefaultCopyDirectory();
+  Load();
+  for (Next next = Next::Draw; next != Next::Leave;) {
+    if (next == Next::LoadAndDraw) Load();
+    if (next != Next::Prompt) DrawNodeScreen();
+    const uint8_t key = console::HotKeyPrompt("123456789ABCD[]Q", 1, 5, 0);
+    next = key == kEscape ? Next::Prompt : Act(key);
+  }
+}
+
 }  // namespace nodes
