@@ -1,5 +1,327 @@
 #include "players/player_editor.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "common/files.h"
+#include "common/format.h"
+#include "console/console.h"
+#include "console/fields.h"
+#include "console/keys.h"
+#include "console/print.h"
+#include "game/data_directory.h"
+#include "items/item_file.h"
+#include "players/player_file.h"
+#include "players/variable_editors.h"
+
 namespace players {
-void PlayerEditor() {}
+namespace {
+
+constexpr uint8_t kBell = 7;
+constexpr uint8_t kEnter = 13;
+constexpr int kFieldColumn = 27;
+constexpr std::string_view kEditorKeys = "ABCDEFGHIJKLMNOS[]Q";
+// Far beyond any field, so that a long run of digits cannot overflow.
+constexpr int64_t kHuge = INT64_C(1) << 40;
+
+uint8_t Upper(uint8_t ch) {
+  return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32) : ch;
+}
+
+int HexValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
+// The number conversion of the game's number reading, in 64 bits: leading
+// blanks, a sign, decimal digits or "$" and hex digits, every character
+// used. Nothing when the text is not a number.
+std::optional<int64_t> ConvertWide(std::string_view text) {
+  size_t p = 0;
+  while (p < text.size() && text[p] == ' ') ++p;
+  bool negative = false;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
+    negative = text[p] == '-';
+    ++p;
+  }
+  if (p >= text.size()) return std::nullopt;
+  const bool hex = text[p] == '$';
+  if (hex && ++p >= text.size()) return std::nullopt;
+  int64_t value = 0;
+  for (; p < text.size(); ++p) {
+    const int digit =
+        hex ? HexValue(text[p]) : (text[p] >= '0' && text[p] <= '9' ? text[p] - '0' : -1);
+    if (digit < 0) return std::nullopt;
+    value = std::min(value * (hex ? 16 : 10) + digit, kHuge);
+  }
+  return negative ? -value : value;
+}
+
+// Sounded where a typed value is refused and the field keeps its value.
+void Refuse() {
+  console::WriteRawChar(kBell);
+}
+
+// A key as it is echoed after a question: nothing for keys that do not show.
+std::string Echo(uint8_t key) {
+  if (key < 32 || key == '`') return std::string();
+  return std::string(1, static_cast<char>(key));
+}
+
+void ShowAccount(int current) {
+  const PlayerRecord& p = TheEditingBuffer();
+  std::string title = "`r0`c  `r1`%KELP II PLAYER EDITOR`r0`2  Editing player (`%" +
+                      common::GroupedDecimalText(current) + " `2of`% " +
+                      common::GroupedDecimalText(AccountCount()) + "`2)";
+  // A file longer than the account list: only its first accounts can be edited.
+  if (AccountsInFile() > AccountCount()) {
+    const int64_t inFile = std::min<int64_t>(AccountsInFile(), INT32_MAX);
+    title += "  `4(only " + common::GroupedDecimalText(AccountCount()) + " of " +
+             common::GroupedDecimalText(static_cast<int32_t>(inFile)) + ")";
+  }
+  console::PrintLine(title);
+  console::Print("  `2(`%A`2) Game Name         : `%" + p.handle());
+  if (p.isBusy() == 1) console::Print("  `2(`4busy`2)");
+  if (p.isBattling() == 1) console::Print("  `2(`4battling/giving item`2)");
+  if (p.isOnNow() == 1) console::Print("  `2(`4on now`2)");
+  console::PrintLine("");
+  console::PrintLine("  `2(`%B`2) BBS Name          : `%" + p.bbsName());
+  console::PrintLine("  `2(`%C`2) Gold (in hand)    : `%" +
+                     common::GroupedDecimalText(p.goldInHand()));
+  console::PrintLine("  `2(`%D`2) Experience        : `%" +
+                     common::GroupedDecimalText(p.experience()));
+  console::PrintLine("  `2(`%E`2) Items");
+  console::PrintLine("  `2(`%F`2) Byte Variables");
+  console::PrintLine("  `2(`%G`2) Longint Variables");
+  console::PrintLine("  `2(`%H`2) Players X         : `%" +
+                     common::GroupedDecimalText(p.playerX()));
+  console::PrintLine("  `2(`%I`2) Players Y         : `%" +
+                     common::GroupedDecimalText(p.playerY()));
+  console::PrintLine("  `2(`%J`2) Players Map #     : `%" +
+                     common::GroupedDecimalText(p.mapNumber()));
+  console::Print("  `2(`%K`2) Account Status    : `%");
+  console::PrintLine(p.isDeleted() == 1 ? "`bDELETED" : "Active");
+  console::PrintLine("  `2(`%L`2) Last played on day: `%" +
+                     common::GroupedDecimalText(p.lastPlayedDay()));
+  console::Print("  `2(`%M`2) Health Status     : `%");
+  console::PrintLine(p.isDead() == 1 ? "`bRat Food" : "Alive");
+  console::PrintLine(std::string("  `2(`%N`2) Sex is            : `%") +
+                     (p.sex() == 1 ? "Male" : "`#Female"));
+  console::PrintLine("  `2(`%O`2) Bank account      : `%" +
+                     common::GroupedDecimalText(p.bankGold()));
+  console::PrintLine("  `2(`%S`2) Search by name");
+  console::PrintLine("  `2(`%[`2) Go back an account");
+  console::PrintLine("  `2(`%]`2) Go forward an account");
+  console::PrintLine("  `2(`%Q`2) Quit");
+}
+
+// A number field on the editor's screen: starts with the grouped value, and
+// stores what was typed when the field can hold it.
+template <typename Store>
+void EditNumber(int row, int length, int32_t value, int64_t min, int64_t max, Store store) {
+  std::string typed;
+  console::InputText(typed, kFieldColumn, row, length, 1, 15, common::GroupedDecimalText(value));
+  if (std::optional<int32_t> number = FieldNumber(typed, min, max))
+    store(*number);
+  else
+    Refuse();
+}
+
+void EditInt32(int row, int length, int32_t value, void (PlayerRecord::*set)(int32_t)) {
+  EditNumber(row, length, value, INT32_MIN, INT32_MAX,
+             [set](int32_t v) { (TheEditingBuffer().*set)(v); });
+}
+
+void EditInt16(int row, int length, int16_t value, void (PlayerRecord::*set)(int16_t)) {
+  EditNumber(row, length, value, INT16_MIN, INT16_MAX,
+             [set](int32_t v) { (TheEditingBuffer().*set)(static_cast<int16_t>(v)); });
+}
+
+// The search of key S. Candidates are looked at without disturbing the
+// account on the screen. Returns the account chosen, or 0.
+int SearchForPlayer() {
+  console::PrintLine("`c  `r1  `%SEARCHING FOR A PLAYER  `r0`\\");
+  console::Print("  `2Search by (`0B`2)BS name or `%KELP II `2(`0H`2)andle? `2: `%");
+  const uint8_t mode = Upper(console::ReadKeyPress());
+  console::PrintLine(Echo(mode) + "`\\");
+  const bool byHandle = mode == 'H';
+  console::Print(byHandle ? "  `2Enter handle : `%" : "  `2Enter BBS Name : `%");
+  std::string typed;
+  console::InputText(typed, 0, 0, 30, 1, 15, "");
+  console::PrintLine("`\\");
+
+  // Colour codes and letter case count on neither side; an empty search
+  // text is found nowhere.
+  const std::string wanted = common::UpperText(common::VisibleText(typed));
+  if (!wanted.empty()) {
+    PlayerRecord candidate;
+    for (int i = 1; i <= AccountCount(); ++i) {
+      ReadAccountInto(i, candidate);
+      const std::string text = byHandle ? candidate.handle() : candidate.bbsName();
+      if (common::UpperText(common::VisibleText(text)).find(wanted) == std::string::npos) continue;
+      console::Print("  `0" + candidate.handle() + "`2? (`2Real name `0" + candidate.bbsName() +
+                     "`2) [`0Y`2] : `%");
+      const uint8_t answer = console::ReadKeyPress();
+      console::PrintLine(Echo(Upper(answer)));
+      if (answer == kEnter || Upper(answer) == 'Y') return i;
+    }
+  }
+  console::PrintLine("  PLAYER NOT FOUND!`\\");
+  console::MorePause();
+  return 0;
+}
+
+}  // namespace
+
+std::optional<int32_t> FieldNumber(std::string_view text, int64_t min, int64_t max) {
+  // As the game's number reading does it: "," are left out, and every "-"
+  // makes the number negative once, whichever place it stands in.
+  std::string work;
+  for (char ch : text) {
+    if (ch != ',') work.push_back(ch);
+  }
+  bool negative = false;
+  const size_t n = work.size();
+  for (size_t p = 0; p < n; ++p) {
+    if (p < work.size() && work[p] == '-') {
+      work.erase(p, 1);
+      negative = true;
+    }
+  }
+  std::optional<int64_t> value = ConvertWide(work);
+  if (!value) return 0;
+  const int64_t number = negative ? -*value : *value;
+  if (number < min || number > max) return std::nullopt;
+  return static_cast<int32_t>(number);
+}
+
+void ItemsHeHas() {
+  PlayerRecord& player = TheEditingBuffer();
+  items::ItemTable& table = items::TheItemTable();
+  int32_t n = 0;
+  do {
+    console::PrintLine("`r0`c  `r1`%Items he has...`r0");
+    console::PrintLine("");
+    for (int k = 1; k <= kMaxItemCounts; ++k) {
+      if (player.itemCount(k) == 0) continue;
+      console::PrintLine("  `2Item " + common::GroupedDecimalText(k) + " - `0" +
+                         items::ItemDef(table, k).itemName() + "`2 (amount: `%" +
+                         common::GroupedDecimalText(player.itemCount(k)) + "`2)");
+    }
+    console::PrintLine("");
+    console::Print("  Enter # of item to change, enter to quit: ");
+    n = console::InputNumber(0, 0, 2, 1, 15, 0);
+    if (n >= 1 && n <= kMaxItemCounts) {
+      console::PrintLine("");
+      console::Print("  `2How many `0" + items::ItemDef(table, n).itemName() +
+                     "`2's should he have? ");
+      const int32_t amount = console::InputNumber(0, 0, 5, 1, 15, player.itemCount(n));
+      // An amount the game's 16-bit count cannot hold is refused.
+      if (amount >= INT16_MIN && amount <= INT16_MAX)
+        player.setItemCount(n, static_cast<int16_t>(amount));
+      else
+        Refuse();
+    }
+  } while (n != 0);
+}
+
+void PlayerEditor() {
+  // A file that a node holds at this moment is there all the same.
+  if (!common::DataFileIsThere(game::DataPath("TRADER.DAT"))) {
+    console::PrintLine("`c`2  Damn it!  Come back when people are playing.");
+    console::PrintLine("");
+    console::MorePause();
+    return;
+  }
+  LoadAccountList();
+  if (AccountCount() == 0) return;
+  int current = 1;
+  console::HotKeyPrompt("", 0, 0, 1);
+  ReadAccount(current);
+  PlayerRecord& p = TheEditingBuffer();
+  for (;;) {
+    ShowAccount(current);
+    switch (console::HotKeyPrompt(kEditorKeys, 1, 4, 0)) {
+      case 'A': {
+        std::string typed;
+        console::InputText(typed, kFieldColumn, 4, 25, 1, 15, p.handle());
+        p.setHandle(typed);
+        break;
+      }
+      case 'B': {
+        std::string typed;
+        console::InputText(typed, kFieldColumn, 5, 40, 1, 15, p.bbsName());
+        p.setBbsName(typed);
+        break;
+      }
+      case 'C':
+        EditInt32(6, 14, p.goldInHand(), &PlayerRecord::setGoldInHand);
+        break;
+      case 'D':
+        EditInt32(7, 14, p.experience(), &PlayerRecord::setExperience);
+        break;
+      case 'E':
+        ItemsHeHas();
+        break;
+      case 'F':
+        ByteVariableEditor();
+        break;
+      case 'G':
+        LongVariableEditor();
+        break;
+      case 'H':
+        EditInt16(11, 2, p.playerX(), &PlayerRecord::setPlayerX);
+        break;
+      case 'I':
+        EditInt16(12, 2, p.playerY(), &PlayerRecord::setPlayerY);
+        break;
+      case 'J':
+        EditInt16(13, 5, p.mapNumber(), &PlayerRecord::setMapNumber);
+        break;
+      case 'K':
+        p.setIsDeleted(p.isDeleted() == 0 ? 1 : 0);
+        break;
+      case 'L':
+        EditInt32(15, 5, p.lastPlayedDay(), &PlayerRecord::setLastPlayedDay);
+        break;
+      case 'M':
+        p.setIsDead(p.isDead() == 0 ? 1 : 0);
+        break;
+      case 'N':
+        p.setSex(p.sex() == 1 ? 0 : 1);
+        break;
+      case 'O':
+        EditInt32(18, 14, p.bankGold(), &PlayerRecord::setBankGold);
+        break;
+      case 'S':
+        // The account shown is written before another is shown, as with
+        // [ and ]; when none is chosen it stays on the screen as edited.
+        if (int chosen = SearchForPlayer()) {
+          WriteAccount(current);
+          current = chosen;
+          ReadAccount(current);
+        }
+        break;
+      case ']':
+        WriteAccount(current);
+        current = current >= AccountCount() ? 1 : current + 1;
+        ReadAccount(current);
+        break;
+      case '[':
+        WriteAccount(current);
+        current = current <= 1 ? AccountCount() : current - 1;
+        ReadAccount(current);
+        break;
+      case 'Q':
+        WriteAccount(current);
+        return;
+      default:  // Esc, or the 0 of another extended key
+        break;
+    }
+  }
+}
+
 }  // namespace players

@@ -1,0 +1,202 @@
+#include "players/player_file.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/files.h"
+#include "common/format.h"
+#include "game/data_directory.h"
+
+namespace players {
+namespace {
+
+constexpr const char* kFileName = "TRADER.DAT";
+
+struct PlayerFileState {
+  PlayerRecord editing;
+  // The account as ReadAccount gave it: what the operator changed is what
+  // differs from it.
+  PlayerRecord loaded;
+  // Used while the list is built, so that building it never disturbs the
+  // account being edited.
+  PlayerRecord scan;
+  std::array<AccountEntry, kMaxAccounts + 1> list{};  // entries 1 to kMaxAccounts
+  int count = 0;
+  int64_t inFile = 0;
+};
+PlayerFileState state;
+
+// The byte ranges of the fields the editor can change, one per field, so
+// that a changed name is put in whole and never mixed with a node's.
+struct Range {
+  size_t offset;
+  size_t size;
+};
+std::vector<Range> MakeFieldRanges() {
+  std::vector<Range> ranges = {
+      {PlayerRecord::kHandle, PlayerRecord::kHandleCapacity + 1},
+      {PlayerRecord::kBbsName, PlayerRecord::kBbsNameCapacity + 1},
+      {PlayerRecord::kGoldInHand, 4},
+      {PlayerRecord::kBankGold, 4},
+      {PlayerRecord::kSex, 2},
+      {PlayerRecord::kIsDead, 2},
+      {PlayerRecord::kIsDeleted, 2},
+      {PlayerRecord::kMapNumber, 2},
+      {PlayerRecord::kPlayerX, 2},
+      {PlayerRecord::kPlayerY, 2},
+  };
+  for (int k = 1; k <= kMaxItemCounts; ++k) ranges.push_back({PlayerRecord::ItemOffset(k), 2});
+  for (int j = 1; j <= kMaxVariables; ++j) ranges.push_back({PlayerRecord::LongOffset(j), 4});
+  for (int j = 1; j <= kMaxVariables; ++j) ranges.push_back({PlayerRecord::ByteOffset(j), 1});
+  return ranges;
+}
+const std::vector<Range> kFieldRanges = MakeFieldRanges();
+
+// Puts into current the fields of the editing buffer that the operator changed.
+void MergeChangedFields(PlayerRecord& current) {
+  for (const Range& r : kFieldRanges) {
+    auto mine = state.editing.bytes.begin() + static_cast<ptrdiff_t>(r.offset);
+    auto loaded = state.loaded.bytes.begin() + static_cast<ptrdiff_t>(r.offset);
+    if (!std::equal(mine, mine + static_cast<ptrdiff_t>(r.size), loaded)) {
+      std::copy(mine, mine + static_cast<ptrdiff_t>(r.size),
+                current.bytes.begin() + static_cast<ptrdiff_t>(r.offset));
+    }
+  }
+}
+
+[[noreturn]] void StopNotFound() {
+  common::Halt(1, {"TRADER.DAT not found!", "Halting!"});
+}
+
+[[noreturn]] void StopReadError(common::RecordFile& file) {
+  file.Close();
+  // A stop after an error never reports success to the shell.
+  common::Halt(1, {"An error occurred reading TRADER.DAT!", "Halting!!!"});
+}
+
+// Opens TRADER.DAT with the open mode in force, waiting while a node holds
+// it. A node that keeps it for the whole wait is reported as such.
+void OpenOrStop(common::RecordFile& file, const std::string& path, std::string_view place) {
+  const int code =
+      common::RetryWhileDenied([&] { return file.OpenExisting(path, kPlayerRecordSize); });
+  if (code == 5) common::RuntimeError(5, place);
+  if (code != 0) StopNotFound();
+}
+
+void SeekOrStop(common::RecordFile& file, int n, std::string_view place) {
+  if (int code = file.Seek(static_cast<int64_t>(n) - 1)) common::RuntimeError(code, place);
+}
+
+void CloseOrStop(common::RecordFile& file) {
+  if (int code = file.Close()) common::RuntimeError(code, "closing TRADER.DAT");
+}
+
+// The file's length now, as an end-of-file test sees it; 0 when it cannot be told.
+uint64_t FileLength(const std::string& path) {
+  std::error_code error;
+  const uintmax_t length = std::filesystem::file_size(path, error);
+  return error ? 0 : static_cast<uint64_t>(length);
+}
+
+}  // namespace
+
+PlayerRecord& TheEditingBuffer() {
+  return state.editing;
+}
+
+void ReadAccountInto(int n, PlayerRecord& record) {
+  common::SetOpenMode(common::ReadDenyWrite);
+  const std::string path = game::DataPath(kFileName);
+  common::RecordFile file;
+  OpenOrStop(file, path, "opening TRADER.DAT");
+  SeekOrStop(file, n, "reading TRADER.DAT");
+  PlayerRecord read;
+  if (common::RetryWhileDenied([&] { return file.Read(read.data()); }) != 0) StopReadError(file);
+  CloseOrStop(file);
+  record = read;
+}
+
+void ReadAccount(int n) {
+  ReadAccountInto(n, state.editing);
+  state.loaded = state.editing;
+}
+
+void WriteAccount(int n) {
+  common::SetOpenMode(common::WriteExclusive);
+  const std::string path = game::DataPath(kFileName);
+  common::RecordFile file;
+  OpenOrStop(file, path, "opening TRADER.DAT for writing");
+  SeekOrStop(file, n, "writing TRADER.DAT");
+  // Every other process is kept out from here until the close, so nothing a
+  // node writes can fall between this read and the write.
+  PlayerRecord toWrite = state.editing;
+  PlayerRecord current;
+  if (common::RetryWhileDenied([&] { return file.Read(current.data()); }) == 0) {
+    toWrite = current;
+    MergeChangedFields(toWrite);
+  }
+  SeekOrStop(file, n, "writing TRADER.DAT");
+  if (int code = common::RetryWhileDenied([&] { return file.Write(toWrite.data()); })) {
+    file.Close();
+    common::Halt(1, {"An error (" + common::DecimalText(code) + ") occurred writing TRADER.DAT!",
+                     "Was writing to account " + common::DecimalText(n) + " Halting!!!"});
+  }
+  CloseOrStop(file);
+  state.editing = toWrite;
+  state.loaded = toWrite;
+}
+
+void LoadAccountList() {
+  const std::string path = game::DataPath(kFileName);
+  std::fill(state.list.begin(), state.list.end(), AccountEntry{});
+  state.count = 0;
+  state.inFile = 0;
+  // A file that a node holds at this moment is there all the same: the open
+  // below waits for it.
+  if (!common::DataFileIsThere(path)) return;
+
+  common::SetOpenMode(common::ReadDenyNone);
+  common::RecordFile file;
+  OpenOrStop(file, path, "opening TRADER.DAT");
+  int n = 1;
+  for (;;) {
+    SeekOrStop(file, n, "reading TRADER.DAT");
+    if (common::RetryWhileDenied([&] { return file.Read(state.scan.data()); }) != 0) {
+      StopReadError(file);
+    }
+    AccountEntry& entry = state.list[static_cast<size_t>(n)];
+    entry.handle = state.scan.handle();
+    entry.isBusy = state.scan.isBusy();
+    entry.isBattling = state.scan.isBattling();
+    // Nodes may add accounts meanwhile: the end is where the file ends now.
+    const uint64_t position = static_cast<uint64_t>(n) * kPlayerRecordSize;
+    if (position >= FileLength(path) || n == kMaxAccounts) break;
+    ++n;
+  }
+  state.inFile = std::max<int64_t>(n, static_cast<int64_t>(FileLength(path) / kPlayerRecordSize));
+  CloseOrStop(file);
+  state.count = n;
+}
+
+int AccountCount() {
+  return state.count;
+}
+
+int64_t AccountsInFile() {
+  return state.inFile;
+}
+
+const AccountEntry& AccountListEntry(int n) {
+  static const AccountEntry kNone;
+  if (n < 1 || n > kMaxAccounts) return kNone;
+  return state.list[static_cast<size_t>(n)];
+}
+
+void ResetPlayerFile() {
+  state = PlayerFileState{};
+}
+
+}  // namespace players

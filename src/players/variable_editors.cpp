@@ -1,0 +1,139 @@
+#include "players/variable_editors.h"
+
+#include <cstdint>
+
+#include "common/errors.h"
+#include "common/files.h"
+#include "common/format.h"
+#include "console/console.h"
+#include "console/fields.h"
+#include "console/print.h"
+#include "players/player_file.h"
+
+namespace players {
+namespace {
+
+constexpr const char* kVarListName = "VARLIST.DAT";
+constexpr size_t kMaxLine = 255;
+constexpr int kCtrlZ = 26;
+constexpr uint8_t kBell = 7;
+
+VariableNameTable names;
+
+bool IsDigit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+
+struct VariableKind {
+  std::string_view marker;
+  const char* title;
+  const char* valuePrompt;  // after the variable's number
+  int valueLength;          // digits of the value field
+  int32_t maxValue;
+  int32_t (*get)(const PlayerRecord&, int);
+  void (*set)(PlayerRecord&, int, int32_t);
+};
+
+const VariableKind kByteKind{
+    kByteMarker,
+    "`r0`c  `r1`%Byte variables that are not set to 0...`r0",
+    "`2's value? (max of 256): ",
+    3,
+    255,
+    [](const PlayerRecord& p, int j) -> int32_t { return p.byteVar(j); },
+    [](PlayerRecord& p, int j, int32_t v) { p.setByteVar(j, static_cast<uint8_t>(v)); },
+};
+
+const VariableKind kLongKind{
+    kLongMarker,
+    "`r0`c  `r1`%Long vars being used...`r0",
+    "`2's value? (max of 2.2 bil): ",
+    10,
+    INT32_MAX,
+    [](const PlayerRecord& p, int j) { return p.longVar(j); },
+    [](PlayerRecord& p, int j, int32_t v) { p.setLongVar(j, v); },
+};
+
+void RunVariableEditor(const VariableKind& kind) {
+  LoadVariableNames(kind.marker);
+  PlayerRecord& player = TheEditingBuffer();
+  int32_t n = 0;
+  do {
+    console::PrintLine(kind.title);
+    console::PrintLine("");
+    // Only named variables are listed, whatever their values.
+    for (int j = 1; j <= kMaxVariables; ++j) {
+      if (names[j].size() < 2) continue;
+      console::PrintLine("  `2Var `0" + common::FitToWidth(common::GroupedDecimalText(j), 2) +
+                         "`2 is `%" +
+                         common::FitToWidth(common::GroupedDecimalText(kind.get(player, j)), 10) +
+                         "`2" + "(`0" + names[j] + "`2)");
+    }
+    console::PrintLine("");
+    console::Print("  Enter # of variable to change, enter to quit: ");
+    n = console::InputNumber(0, 0, 2, 1, 15, 0);
+    if (n >= 1 && n <= kMaxVariables) {
+      console::PrintLine("");
+      console::Print("  `2What is variable `0" + common::GroupedDecimalText(n) + kind.valuePrompt);
+      const int32_t value =
+          console::InputNumber(0, 0, kind.valueLength, 1, 15, kind.get(player, n));
+      // A value the variable cannot hold is refused, never stored cut down.
+      if (value >= 0 && value <= kind.maxValue)
+        kind.set(player, n, value);
+      else
+        console::WriteRawChar(kBell);
+    }
+  } while (n != 0);
+}
+
+}  // namespace
+
+const VariableNameTable& VariableNames() {
+  return names;
+}
+
+void TakeVariableLine(std::string line, std::string_view marker, VariableNameTable& table) {
+  common::TrimLeadingBlanks(line);
+  if (line.size() < 4 || std::string_view(line).substr(0, 2) != marker) return;
+  // The number is written with two digits, 01 to 99; anything else names nothing.
+  if (!IsDigit(line[2]) || !IsDigit(line[3])) return;
+  const int number = (line[2] - '0') * 10 + (line[3] - '0');
+  if (number < 1) return;
+  std::string name = common::TextFromWord(line, 2);
+  if (name.size() > kVariableNameCapacity) name.resize(kVariableNameCapacity);
+  table[static_cast<size_t>(number)] = name;
+}
+
+void LoadVariableNames(std::string_view marker) {
+  for (std::string& name : names) name.clear();
+  const std::string path = common::ResolveDataPath("", kVarListName);
+  if (!common::FileExists(path)) return;
+  common::TextReader reader;
+  if (int code = reader.Open(path)) common::RuntimeError(code, "opening VARLIST.DAT");
+  // Lines end in CR LF, or in a lone CR or LF as other editors write them
+  // (the empty piece between a CR and its LF names nothing); a line is read
+  // as its first 255 characters; Ctrl-Z ends the text.
+  std::string line;
+  for (;;) {
+    const int ch = reader.NextByte();
+    if (ch < 0 || ch == kCtrlZ) break;
+    if (ch == '\r' || ch == '\n') {
+      TakeVariableLine(line, marker, names);
+      line.clear();
+    } else if (line.size() < kMaxLine) {
+      line.push_back(static_cast<char>(ch));
+    }
+  }
+  TakeVariableLine(line, marker, names);
+  reader.Close();
+}
+
+void ByteVariableEditor() {
+  RunVariableEditor(kByteKind);
+}
+
+void LongVariableEditor() {
+  RunVariableEditor(kLongKind);
+}
+
+}  // namespace players
