@@ -16,4 +16,6 @@ cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK2_TESTS=O
 cmake --build build-demo --target k2cfg make_demo_data
 build-demo/tools/make_demo_data demo
 ln -sf "$PWD/build-demo/k2cfg" demo/k2cfg
-exec demo/k2cfg
+# VARLIST.DAT, ITEMS.TXT and ERROR.LOG are the current directory's, so start it from there.
+cd demo
+exec ./k2cfg
