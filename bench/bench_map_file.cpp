@@ -45,14 +45,12 @@ class MapFileOf {
   std::string path_;
 };
 
+// The file grows by one screen an iteration (a fixed number of them, so
+// that the growth is the same for both sizes) and is cut back afterwards.
 void Create(benchmark::State& state) {
   MapFileOf file(state.range(0));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(world::CreateScreen(1234));
-    state.PauseTiming();
-    file.Restore();
-    state.ResumeTiming();
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(world::CreateScreen(1234));
+  file.Restore();
 }
 
 void Load(benchmark::State& state) {
@@ -70,6 +68,6 @@ void Save(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Create)->Arg(1)->Arg(30000);
+BENCHMARK(Create)->Arg(1)->Arg(300)->Arg(30000)->Iterations(2000);
 BENCHMARK(Load)->Arg(1)->Arg(30000);
 BENCHMARK(Save)->Arg(1)->Arg(30000);
