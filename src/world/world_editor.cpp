@@ -21,6 +21,7 @@ constexpr uint8_t kEnter = 13;
 constexpr int kStatusRow = 21;
 constexpr int kNameRow = 23;
 constexpr int kCommandRow = 24;
+constexpr size_t kExportFieldLength = 40;
 
 struct Cursor {
   int x = 1;
@@ -129,8 +130,13 @@ bool Extract(int block) {
   console::MoveCursor(3, kCommandRow);
   console::Print("`2`r0Save/append this map to what file? ");
   std::string answer;
-  console::InputText(answer, 0, 0, 40, 1, 15, game::ExportPath());
-  game::SetExportPath(answer);
+  console::InputText(answer, 0, 0, kExportFieldLength, 1, 15, game::ExportPath());
+  // A path longer than the field shows cut; taken as shown it would name
+  // another file, so an answer that is just the shown part keeps the path.
+  if (answer != game::ExportPath().substr(0, kExportFieldLength) ||
+      game::ExportPath().size() <= kExportFieldLength) {
+    game::SetExportPath(answer);
+  }
   console::MoveCursor(3, kCommandRow);
   if (game::ExportPath().empty()) return false;
   LoadScreen(TheWorldRecord().blockMap(block));

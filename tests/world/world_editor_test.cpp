@@ -1,7 +1,9 @@
 #include "world/world_editor.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -219,6 +221,23 @@ TEST_F(WorldEditorTest, ExtractAppendsTheBlocksScreenToAnotherFile) {
   EXPECT_EQ(ReadBytes(File("MAP.DAT")), map);
   EXPECT_EQ(game::ExportPath(), exportFile);
   EXPECT_EQ(world::MapRecordCount(), 1601);
+}
+
+// The export file's default lies in the data directory; a path longer than
+// the field is kept whole when the operator takes it as shown.
+TEST_F(WorldEditorTest, ALongExportPathIsNotCutToTheField) {
+  const std::string data = dir.path() + "a-data-directory-with-a-long-name/";
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  game::SetDataDirectory(data);
+  ASSERT_GT(game::ExportPath().size(), 40u);
+  WriteWorld({{1, 1, 1}});
+  std::rename(File("WORLD.DAT").c_str(), (data + "WORLD.DAT").c_str());
+  WriteBytes(data + "MAP.DAT", MapFile(1));
+  keys.Press({Char('E'), kEnter, Char(' '), Char('Q')});
+  Run();
+  EXPECT_EQ(ReadBytes(data + "CRAP.DAT"), MapFile(1));
+  EXPECT_EQ(game::ExportPath(), data + "CRAP.DAT");
+  EXPECT_EQ(watched.seen.at(1).RowText(24).substr(37, 40), game::ExportPath().substr(0, 40));
 }
 
 TEST_F(WorldEditorTest, ShowNameNamesTheScreenUnderTheCursor) {
