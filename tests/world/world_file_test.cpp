@@ -84,6 +84,11 @@ TEST_F(WorldFileTest, AHeldWorldIsReadOrWaitedForNeverReplaced) {
     EXPECT_EQ(stop ? stop->exitCode : 0, c.exitCode);
     if (c.exitCode == 0) {
       EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), world::TheWorldRecord().bytes.begin()));
+      // Writing while the node has it open is refused at once, nothing written.
+      world::TheWorldRecord().setBlockMap(1, 77);
+      stop = StopOf([] { world::SaveWorld(); });
+      ASSERT_TRUE(stop);
+      EXPECT_EQ(stop->exitCode, 5);
     }
     EXPECT_EQ(ReadBytes(File("WORLD.DAT")), bytes);
   }
