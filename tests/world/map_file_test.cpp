@@ -1,0 +1,234 @@
+#include "world/map_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "common/file_helpers.h"
+#include "common/files.h"
+#include "support/shell_fixture.h"
+#include "world/world_test_helpers.h"
+
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+using world_testing::BufferBytes;
+using world_testing::MapFile;
+using world_testing::RecordOf;
+using world_testing::StopOf;
+
+constexpr size_t kSize = world::kMapScreenSize;
+
+class MapFileTest : public testing_support::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    world::InitMapState();
+  }
+};
+
+TEST_F(MapFileTest, TheFirstScreenCreatesMapDat) {
+  EXPECT_EQ(world::MapRecordCount(), 1601);
+  EXPECT_EQ(world::CreateScreen(1600), 1);
+  EXPECT_EQ(world::MapRecordCount(), 1);
+  const auto file = ReadBytes(File("MAP.DAT"));
+  ASSERT_EQ(file.size(), kSize);
+  EXPECT_EQ(file, BufferBytes());
+  EXPECT_EQ(world::TheMapScreen().screenName(), "Screen 1,600");
+  // Every cell a cyan light shade on black, Unpassable; everything else 0.
+  std::vector<uint8_t> expected(kSize, 0);
+  const std::string name = "Screen 1,600";
+  expected[0] = static_cast<uint8_t>(name.size());
+  std::copy(name.begin(), name.end(), expected.begin() + 1);
+  for (size_t cell = 31; cell < 9631; cell += 6) {
+    expected[cell] = 3;
+    expected[cell + 2] = 176;
+  }
+  EXPECT_EQ(file, expected);
+}
+
+TEST_F(MapFileTest, ANewScreenGoesAfterTheLastWholeRecord) {
+  struct Case {
+    size_t extraBytes;  // a part of a record at the end
+  } cases[] = {{0}, {5000}};
+  for (const Case& c : cases) {
+    auto before = MapFile(57);
+    before.resize(before.size() + c.extraBytes, 0xAB);
+    WriteBytes(File("MAP.DAT"), before);
+    EXPECT_EQ(world::CreateScreen(5), 58);
+    EXPECT_EQ(world::MapRecordCount(), 58);
+    const auto after = ReadBytes(File("MAP.DAT"));
+    ASSERT_EQ(after.size(), 58 * kSize);
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 652707, before.begin()));
+    EXPECT_EQ(RecordOf(after, 58), BufferBytes());
+    EXPECT_EQ(world::TheMapScreen().screenName(), "Screen 5");
+  }
+}
+
+TEST_F(MapFileTest, LoadAndSaveTouchOneRecordAndKeepEveryReservedByte) {
+  const auto before = MapFile(3);
+  WriteBytes(File("MAP.DAT"), before);
+  world::LoadScreen(2);
+  EXPECT_EQ(BufferBytes(), RecordOf(before, 2));
+  world::TheMapScreen().setCellGlyph(80, 20, 'Z');
+  world::SaveScreen(2);
+  auto expected = before;
+  expected[kSize + 9625 + 2] = 'Z';
+  EXPECT_EQ(ReadBytes(File("MAP.DAT")), expected);
+  EXPECT_EQ(world::MapRecordCount(), 1601);  // only an append by CreateScreen sets it
+}
+
+TEST_F(MapFileTest, ImportReadsTheImportFileAndExportAppendsOrCreates) {
+  const auto other = MapFile(4);
+  WriteBytes(File("OTHER.DAT"), other);
+  game::SetImportPath(File("OTHER.DAT"));
+  world::ImportScreen(4);
+  EXPECT_EQ(BufferBytes(), RecordOf(other, 4));
+
+  EXPECT_EQ(world::AppendScreenTo(File("NEW.DAT")), 1);
+  EXPECT_EQ(ReadBytes(File("NEW.DAT")), RecordOf(other, 4));
+  EXPECT_EQ(world::AppendScreenTo(File("NEW.DAT")), 2);
+  auto partial = MapFile(2);
+  partial.resize(partial.size() + 17, 1);
+  WriteBytes(File("PART.DAT"), partial);
+  EXPECT_EQ(world::AppendScreenTo(File("PART.DAT")), 3);
+  EXPECT_EQ(ReadBytes(File("PART.DAT")).size(), 3 * kSize);
+  EXPECT_EQ(world::MapRecordCount(), 1601);
+}
+
+// A record that cannot be read is retried for 3 seconds, then reported,
+// logged and the program stops; the file is never touched.
+TEST_F(MapFileTest, ARecordThatCannotBeReadStopsAfterThreeSeconds) {
+  struct Case {
+    const char* what;
+    int n;
+    bool withFile;
+    int code;
+  } cases[] = {
+      {"record 0", 0, true, 100},
+      {"negative", -3, true, 100},
+      {"past the end", 3, true, 100},
+      {"no MAP.DAT", 1, false, 2},
+  };
+  testing_support::ChangeDirectory cwd(dir.path());  // where ERROR.LOG goes
+  for (const Case& c : cases) {
+    const auto before = MapFile(2);
+    unlink(File("MAP.DAT").c_str());
+    unlink(File("ERROR.LOG").c_str());
+    if (c.withFile) WriteBytes(File("MAP.DAT"), before);
+    world::TheMapScreen().bytes.fill(0x55);
+    const int64_t start = clock.MsSinceMidnight();
+    auto stop = StopOf([&] { world::LoadScreen(c.n); });
+    ASSERT_TRUE(stop) << c.what;
+    EXPECT_EQ(stop->exitCode, 1) << c.what;
+    EXPECT_GE(clock.MsSinceMidnight() - start, 3000) << c.what;
+    EXPECT_NE(testing_support::ReadWholeFile(File("ERROR.LOG"))
+                  .find("ERROR " + std::to_string(c.code) + " with file MAP.DAT"),
+              std::string::npos)
+        << c.what;
+    if (c.withFile) {
+      EXPECT_EQ(ReadBytes(File("MAP.DAT")), before) << c.what;
+    }
+    EXPECT_EQ(world::TheMapScreen().bytes[0], 0x55) << c.what;  // buffer as it was
+  }
+}
+
+TEST_F(MapFileTest, AHalfRecordAtTheEndCannotBeLoaded) {
+  auto bytes = MapFile(1);
+  bytes.resize(kSize + 100, 7);
+  WriteBytes(File("MAP.DAT"), bytes);
+  auto stop = StopOf([] { world::LoadScreen(2); });
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(ReadBytes(File("MAP.DAT")), bytes);
+}
+
+TEST_F(MapFileTest, SaveAndExportStopWithTheRuntimeErrorReport) {
+  // No MAP.DAT to save into: it is not created by a save.
+  auto stop = StopOf([] { world::SaveScreen(1); });
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->exitCode, 2);
+  EXPECT_FALSE(testing_support::Exists(File("MAP.DAT")));
+  // An export into a directory that does not exist.
+  stop = StopOf([&] { world::AppendScreenTo(File("gone/X.DAT")); });
+  ASSERT_TRUE(stop);
+  EXPECT_TRUE(stop->exitCode == 2 || stop->exitCode == 3) << stop->exitCode;
+}
+
+TEST_F(MapFileTest, AMapDatThatIsThereButCannotBeOpenedHalts) {
+  // A link whose target is gone: the name is there, the file cannot be opened.
+  ASSERT_EQ(symlink((dir / "nowhere/MAP.DAT").c_str(), File("MAP.DAT").c_str()), 0);
+  auto stop = StopOf([] { world::CreateScreen(1); });
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->exitCode, 1);
+  EXPECT_EQ(stop->shellLines, (std::vector<std::string>{"MAP.DAT not found!", "Halting!"}));
+  EXPECT_EQ(world::MapRecordCount(), 1601);
+}
+
+TEST_F(MapFileTest, AFailedAppendWriteHaltsWithANonZeroCode) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(symlink("/dev/full", File("MAP.DAT").c_str()), 0);
+  auto stop = StopOf([] { world::CreateScreen(1); });
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->exitCode, 1);
+  EXPECT_EQ(stop->shellLines,
+            (std::vector<std::string>{"An error occurred writing the map file!", "Halting!!!"}));
+}
+
+// A node holds MAP.DAT for 3 seconds: the new screen waits for it and is
+// appended; the file is never created afresh. A node that never lets go
+// stops the program with the file as it was.
+TEST_F(MapFileTest, AHeldMapDatIsWaitedForAndAppendedTo) {
+  const auto before = MapFile(2);
+  WriteBytes(File("MAP.DAT"), before);
+  common::RecordFile held;
+  testing_support::HolderProcess node(
+      [&] {
+        common::SetOpenMode(common::WriteExclusive);
+        return held.OpenExisting(File("MAP.DAT"), 1);
+      },
+      [&] { held.Close(); });
+  ASSERT_EQ(node.openResult(), 0);
+  struct Release {
+    testing_support::HolderProcess* node;
+    int64_t at;
+    bool done = false;
+  } release{&node, clock.MsSinceMidnight() + 3000};
+  clock.onAdvanceContext = &release;
+  clock.onAdvance = [](platform::FakeClock& c, void* context) {
+    auto* r = static_cast<Release*>(context);
+    if (!r->done && c.MsSinceMidnight() >= r->at) r->done = r->node->Release();
+  };
+  EXPECT_EQ(world::CreateScreen(7), 3);
+  clock.onAdvance = nullptr;
+  EXPECT_TRUE(release.done);
+  EXPECT_GE(clock.SleptMs(), 3000);
+  const auto after = ReadBytes(File("MAP.DAT"));
+  ASSERT_EQ(after.size(), 3 * kSize);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+  EXPECT_EQ(world::MapRecordCount(), 3);
+}
+
+TEST_F(MapFileTest, AMapDatHeldForGoodStopsAndStaysAsItWas) {
+  const auto before = MapFile(2);
+  WriteBytes(File("MAP.DAT"), before);
+  common::RecordFile held;
+  testing_support::HolderProcess node(
+      [&] {
+        common::SetOpenMode(common::WriteExclusive);
+        return held.OpenExisting(File("MAP.DAT"), 1);
+      },
+      [&] { held.Close(); });
+  ASSERT_EQ(node.openResult(), 0);
+  auto stop = StopOf([] { world::CreateScreen(1); });
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->exitCode, 5);
+  EXPECT_GE(clock.SleptMs(), 10000);
+  EXPECT_EQ(ReadBytes(File("MAP.DAT")), before);
+  // Saving and exporting do not wait.
+  stop = StopOf([] { world::SaveScreen(1); });
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->exitCode, 5);
+  EXPECT_EQ(ReadBytes(File("MAP.DAT")), before);
+}
+
+}  // namespace
