@@ -369,7 +369,13 @@ void Editor::LoadFromFile() {
   console::MoveCursor(3, 24);
   console::Print("`2`r0Load map record from what file? ");
   std::string answer;
-  console::InputText(answer, 0, 0, 40, 1, 15, game::ImportPath());
+  const std::string shown = game::ImportPath();
+  console::InputText(answer, 0, 0, 40, 1, 15, shown);
+  // A path longer than the field shows only its start; left as it was, it
+  // still names the whole path, never a shorter one.
+  std::string start = shown.substr(0, 40);
+  console::TrimTrailing(start);
+  if (answer == start) answer = shown;
   game::SetImportPath(answer);
   console::MoveCursor(3, 24);
   console::Print("`2`r0Ok, fine - what is the physical record # of the map to load? ");

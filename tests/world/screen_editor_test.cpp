@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -500,6 +501,27 @@ TEST_F(ScreenEditorTest, ThePaintedRecordIsWrittenWithItsCells) {
   EXPECT_EQ(at(3, 1), (std::vector<uint8_t>{9, 4, 219, 0, 0, 3}));
   EXPECT_EQ(at(3, 3), (std::vector<uint8_t>{30, 0, 176, 0, 0, 0}));
   EXPECT_EQ(at(4, 1), (std::vector<uint8_t>{3, 0, 176, 0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// A path longer than L's 40-character field is offered cut, but Enter on it
+// keeps the whole path, not the file its first 40 characters would name.
+TEST_F(ImportTest, EnterOnALongPathKeepsItWhole) {
+  const std::string folder = File(std::string(45, 'd'));
+  std::filesystem::create_directory(folder);
+  const std::string path = folder + "/OTHER.DAT";
+  map().setScreenName("Far away");
+  const MapScreen far = map();
+  world::AppendScreenTo(path);
+  map() = original;
+  game::SetImportPath(path);
+  keys.Press(Char('L')).Press(kEnter).Type("1\r");
+  Edit({});
+  EXPECT_EQ(TheMapScreen(), far);
+  EXPECT_EQ(game::ImportPath(), path);
 }
 
 }  // namespace
