@@ -29,11 +29,20 @@ void LoadWorld() {
 }
 
 void SaveWorld() {
-  common::SetOpenMode(common::WriteExclusive);
   const std::string path = game::DataPath("WORLD.DAT");
   common::RecordFile file;
-  if (int code = file.Create(path, WorldRecord::kSize))
-    common::RuntimeError(code, "creating WORLD.DAT");
+  // Written in compatibility mode, as a create would be, but an existing
+  // file is not cut: the record is rewritten in place and whatever lies
+  // after it (in a file longer than the record) stays.
+  if (common::DataFileIsThere(path)) {
+    common::SetOpenMode(common::ReadWriteCompat);
+    if (int code = file.OpenExisting(path, WorldRecord::kSize))
+      common::RuntimeError(code, "opening WORLD.DAT");
+  } else {
+    common::SetOpenMode(common::WriteExclusive);
+    if (int code = file.Create(path, WorldRecord::kSize))
+      common::RuntimeError(code, "creating WORLD.DAT");
+  }
   if (int code = file.Write(record.data())) common::RuntimeError(code, "writing WORLD.DAT");
   if (int code = file.Close()) common::RuntimeError(code, "closing WORLD.DAT");
 }

@@ -26,13 +26,15 @@ TEST_F(WorldFileTest, TheFirstLoadCreatesANamedEmptyWorld) {
   EXPECT_EQ(world::TheWorldRecord().worldName(), name);
 }
 
-TEST_F(WorldFileTest, AChangeKeepsEveryOtherByteAndALongFileIsCut) {
+// The change goes into the file as it is on disk: every other byte, and
+// whatever a longer file holds after the record, stays.
+TEST_F(WorldFileTest, AChangeKeepsEveryOtherByteEvenPastTheRecord) {
   auto bytes = Pattern(7000);
   WriteBytes(File("WORLD.DAT"), bytes);
   world::LoadWorld();
   world::TheWorldRecord().setBlockMap(1600, 0x0102);
   world::SaveWorld();
-  auto expected = std::vector<uint8_t>(bytes.begin(), bytes.begin() + 6231);
+  auto expected = bytes;
   expected[3259] = 0x02;
   expected[3260] = 0x01;
   EXPECT_EQ(ReadBytes(File("WORLD.DAT")), expected);
