@@ -3,6 +3,7 @@
 #include "world/screen_editor.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -378,6 +379,18 @@ TEST_F(ProbeEditor, EOnAHotSpotOpensItsFileWhateverTheLetterCase) {
 TEST_F(ProbeEditor, EWithoutAHotSpotRunsTheEditorWithNoFile) {
   Edit({Char('e')});
   EXPECT_EQ(testing_support::ReadWholeFile(File("PROBE.LOG")), Directory() + "\n0\n");
+}
+
+// An environment too large to hand to a new program is the nearest thing
+// to too little memory for it: the start fails and says so.
+TEST_F(ProbeEditor, EWhenTheEditorCannotBeLoadedSaysSo) {
+  setenv("K2_TEST_HUGE", std::string(200000, 'x').c_str(), 1);
+  keys.Press(Char('e')).Press(Char('q'));
+  world::ScreenEditor();
+  unsetenv("K2_TEST_HUGE");
+  EXPECT_FALSE(testing_support::Exists(File("PROBE.LOG")));
+  EXPECT_EQ(screen().RowText(24).substr(0, 62),
+            "  Error: Cannot load editor, not enough conventional memory.  ");
 }
 
 TEST_F(ScreenEditorTest, EWithAnEditorThatIsNotThereSaysSo) {
