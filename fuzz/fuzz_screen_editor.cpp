@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,11 +40,18 @@ std::vector<size_t> ReservedOffsets() {
   return offsets;
 }
 
+// A fresh directory for the run, removed when the fuzzer exits. Its name
+// lives in a plain array, which is still there when exit handlers run.
+char directoryName[] = "/tmp/k2fuzz-screen-XXXXXX";
+
 const std::string& DataDirectory() {
   static const std::string directory = [] {
-    char pattern[] = "/tmp/k2fuzz-screen-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) abort();
-    return std::string(pattern) + "/";
+    if (mkdtemp(directoryName) == nullptr) abort();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(directoryName, ignored);
+    });
+    return std::string(directoryName) + "/";
   }();
   return directory;
 }
