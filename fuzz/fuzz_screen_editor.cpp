@@ -6,6 +6,7 @@
 // they went in.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +52,9 @@ const std::string& DataDirectory() {
       std::error_code ignored;
       std::filesystem::remove_all(directoryName, ignored);
     });
+    // ERROR.LOG, written when an import cannot be read, goes to the current
+    // directory.
+    if (chdir(directoryName) != 0) abort();
     return std::string(directoryName) + "/";
   }();
   return directory;
