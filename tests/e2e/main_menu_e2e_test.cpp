@@ -83,10 +83,12 @@ TEST_F(MainMenu, UpWrapsToTheLastEntryAndDownComesBack) {
       << k2->Dump();
 }
 
-// W's editor is still to come: the entry returns straight to the menu,
-// which puts the marker on it.
+// W runs the world editor; its q returns to the menu, which puts the
+// marker on the entry.
 TEST_F(MainMenu, HotKeyRunsTheEntryAndTheMarkerComesBackToIt) {
   k2->Send("w");
+  ASSERT_TRUE(k2->WaitForText("Enter to edit/create map.")) << k2->Dump();
+  k2->Send("q");
   EXPECT_TRUE(k2->WaitUntil([](const e2e::VtScreen& s) {
     return PtySession::MainMenuShown(s) && MarkerOnRow(s, 7);
   })) << k2->Dump();

@@ -67,6 +67,10 @@ class WorldEditorE2e : public ::testing::Test {
 TEST_F(WorldEditorE2e, TheMapInColourAndBothFilesAfterwards) {
   k2->Send("W");
   ASSERT_TRUE(k2->WaitForTextAt(1, 21, "Block: 1 Map: 1 (E)xtract")) << k2->Dump();
+  // The frame is complete once the cursor is back on the first block.
+  ASSERT_TRUE(k2->WaitUntil([](const e2e::VtScreen& v) {
+    return v.CursorColumn() == 1 && v.CursorRow() == 1 && v.CellAt(3, 24).fg == 14;
+  })) << k2->Dump();
   const auto& s = k2->screen();
   EXPECT_EQ(s.CellAt(1, 1).bg, 3) << "a visible screen";
   EXPECT_EQ(s.CellAt(1, 2).bg, 2) << "a hidden screen";

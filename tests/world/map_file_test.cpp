@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "common/file_helpers.h"
 #include "common/files.h"
 #include "support/shell_fixture.h"
@@ -23,8 +25,14 @@ class MapFileTest : public testing_support::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    cwd.emplace(dir.path());  // ERROR.LOG is written where the program runs
     world::InitMapState();
   }
+  void TearDown() override {
+    cwd.reset();
+    ShellTest::TearDown();
+  }
+  std::optional<testing_support::ChangeDirectory> cwd;
 };
 
 TEST_F(MapFileTest, TheFirstScreenCreatesMapDat) {
@@ -110,7 +118,6 @@ TEST_F(MapFileTest, ARecordThatCannotBeReadStopsAfterThreeSeconds) {
       {"past the end", 3, true, 100},
       {"no MAP.DAT", 1, false, 2},
   };
-  testing_support::ChangeDirectory cwd(dir.path());  // where ERROR.LOG goes
   for (const Case& c : cases) {
     const auto before = MapFile(2);
     unlink(File("MAP.DAT").c_str());

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "common/file_helpers.h"
 #include "common/files.h"
@@ -52,6 +53,7 @@ class WorldEditorTest : public testing_support::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    cwd.emplace(dir.path());  // ERROR.LOG is written where the program runs
     world::InitMapState();
     platform::SetKeySource(&watched);
   }
@@ -83,7 +85,13 @@ class WorldEditorTest : public testing_support::ShellTest {
     EXPECT_EQ(keys.Remaining(), 0u);
   }
 
+  void TearDown() override {
+    cwd.reset();
+    ShellTest::TearDown();
+  }
+
   KeysWithActions watched{keys};
+  std::optional<testing_support::ChangeDirectory> cwd;
 };
 
 TEST_F(WorldEditorTest, AFreshWorldEnterCreatesThenOpensTheScreen) {
