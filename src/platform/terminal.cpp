@@ -514,6 +514,25 @@ void Terminal::Restore() {
 }
 
 namespace {
+// The screen shown when the terminal was handed over.
+const console::Screen* handedOverScreen = nullptr;
+}  // namespace
+
+bool Terminal::HandOver() {
+  if (!state.open) return false;
+  handedOverScreen = state.screen;
+  Restore();
+  return true;
+}
+
+void Terminal::TakeBack() {
+  if (handedOverScreen == nullptr) return;
+  const console::Screen* screen = handedOverScreen;
+  handedOverScreen = nullptr;
+  Open(screen);
+}
+
+namespace {
 
 int64_t MonotonicMs() {
   timespec ts{};

@@ -105,6 +105,12 @@ class Terminal : public KeySource {
   // terminal to another program (the operator's editor), Restore(), run it,
   // then Open() again: the screen is repainted in full.
   void Restore();
+  // Hands the terminal to another program as Restore() does, remembering
+  // the screen it showed; false (and nothing done) when it was not open.
+  bool HandOver();
+  // Takes it back after HandOver(): raw mode, alternate screen, and the
+  // screen repainted whole.
+  void TakeBack();
 
   // Presents the screen, then waits for a key without using the CPU. End of
   // input or a hang-up ends the program (a ProgramStop).

@@ -12,6 +12,7 @@
 #include "game/data_directory.h"
 #include "platform/keyboard.h"
 #include "world/map_file.h"
+#include "world/screen_editor.h"
 #include "world/world_file.h"
 
 namespace world {
@@ -152,6 +153,7 @@ void OpenOrCreate(int block) {
     LoadScreen(record);
     // The screen editor paints the buffer here; it is written back
     // whether it changed or not.
+    ScreenEditor();
     SaveScreen(record);
     LoadWorld();
     return;

@@ -1,0 +1,122 @@
+// Runs the screen editor with arbitrary keys on an arbitrary screen record:
+// colours out of range, unknown terrain, hot spots off the screen, text
+// lengths beyond their fields. Whatever comes in, the editor must not crash,
+// the cursor stays on the 80 x 25 screen, and the bytes that no command
+// edits (the reserved bytes of cells, hot spots and the screen) come out as
+// they went in.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "game/data_directory.h"
+#include "game/game_settings.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/stop.h"
+#include "world/map_file.h"
+#include "world/screen_editor.h"
+
+namespace {
+
+using world::MapScreen;
+
+// The offsets no command of the editor writes.
+std::vector<size_t> ReservedOffsets() {
+  std::vector<size_t> offsets;
+  for (int x = 1; x <= world::kScreenColumns; ++x)
+    for (int y = 1; y <= world::kScreenRows; ++y)
+      for (size_t i : {3, 4}) offsets.push_back(MapScreen::CellOffset(x, y) + i);
+  for (int slot = 1; slot <= world::kHotSpotCount; ++slot)
+    for (size_t i = 32; i < world::kHotSpotSize; ++i)
+      offsets.push_back(MapScreen::HotSpotOffset(slot) + i);
+  for (size_t i = MapScreen::kReserved; i < world::kMapScreenSize; ++i) offsets.push_back(i);
+  return offsets;
+}
+
+// A fresh directory for the run, removed when the fuzzer exits. Its name
+// lives in a plain array, which is still there when exit handlers run.
+char directoryName[] = "/tmp/k2fuzz-screen-XXXXXX";
+
+const std::string& DataDirectory() {
+  static const std::string directory = [] {
+    if (mkdtemp(directoryName) == nullptr) abort();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(directoryName, ignored);
+    });
+    // ERROR.LOG, written when an import cannot be read, goes to the current
+    // directory.
+    if (chdir(directoryName) != 0) abort();
+    return std::string(directoryName) + "/";
+  }();
+  return directory;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::vector<size_t> reserved = ReservedOffsets();
+  static platform::FakeClock clock;
+  platform::SetClock(&clock);
+  console::ResetConsole();
+  game::SetDataDirectory(DataDirectory());
+  game::SetGameDefaults();
+  // No program is started: an empty editor name is "not found".
+  game::TheGameSettings().setEditorPath("");
+
+  // First the keys, then the record: its bytes repeated to fill it, so
+  // that short inputs still give every field a value.
+  FuzzedDataProvider input(data, size);
+  const size_t keyBytes = input.ConsumeIntegralInRange<size_t>(0, 512);
+  const std::vector<uint8_t> keyData = input.ConsumeBytes<uint8_t>(keyBytes);
+  const std::vector<uint8_t> recordData = input.ConsumeRemainingBytes<uint8_t>();
+  MapScreen record;
+  if (!recordData.empty())
+    for (size_t i = 0; i < record.bytes.size(); ++i)
+      record.bytes[i] = recordData[i % recordData.size()];
+  world::TheMapScreen() = record;
+  // The file L imports from by default holds this same record twice.
+  if (FILE* map = std::fopen((DataDirectory() + "MAP.DAT").c_str(), "wb")) {
+    std::fwrite(record.data(), 1, record.bytes.size(), map);
+    std::fwrite(record.data(), 1, record.bytes.size(), map);
+    std::fclose(map);
+  }
+  world::TheBlockBuffer() = {};
+
+  platform::ScriptedKeys keys;
+  for (size_t i = 0; i < keyData.size(); ++i) {
+    if (keyData[i] == 0 && i + 1 < keyData.size())
+      keys.Press(platform::Extended(keyData[++i]));
+    else
+      keys.Press(platform::Char(keyData[i]));
+  }
+  platform::SetKeySource(&keys);
+
+  try {
+    world::ScreenEditor();
+  } catch (const platform::ScriptExhausted&) {
+  } catch (const platform::ProgramStop&) {
+    // An import that could not be read stops the program, as it should.
+  }
+  platform::SetKeySource(nullptr);
+
+  const console::Screen& screen = console::TheScreen();
+  if (screen.cursorColumn < 1 || screen.cursorColumn > console::kColumns || screen.cursorRow < 1 ||
+      screen.cursorRow > console::kRows)
+    abort();
+  // An import from another file brings that file's bytes.
+  if (game::ImportPath() == DataDirectory() + "MAP.DAT") {
+    const MapScreen& after = world::TheMapScreen();
+    for (size_t offset : reserved)
+      if (after.bytes[offset] != record.bytes[offset]) abort();
+  }
+  return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Running another program (the operator's text editor) on the operator's
+// terminal and coming back.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// DOS error numbers a failed start is reported with.
+namespace exec_error {
+constexpr int kNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kNotEnoughMemory = 8;
+constexpr int kBadFormat = 11;
+}  // namespace exec_error
+
+// Runs program directly, never through a shell, with arguments as they are
+// (each one argument of the program's, whatever characters it holds) and
+// workingDirectory as its current directory, and waits for it to end. A
+// program name without a slash is looked for along PATH. While it runs the
+// terminal is handed to it (raw mode off, normal screen) and the keyboard's
+// interrupt and quit keys act on it alone; afterwards the terminal is taken
+// back and the screen repainted whole.
+//
+// Returns 0 when the program ran, whatever its own exit status; otherwise
+// the DOS error number of why it could not be started (exec_error).
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& workingDirectory);
+
+// The DOS error number for a start that failed with errno error.
+int DosErrorOfSpawn(int error);
+
+}  // namespace platform

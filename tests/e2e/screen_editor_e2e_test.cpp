@@ -1,0 +1,133 @@
+// The screen editor through a real terminal: a screen painted from the
+// world editor reaches MAP.DAT, and the operator's editor gets the terminal
+// and gives it back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "e2e/pty_session.h"
+
+namespace {
+
+using e2e::PtySession;
+using e2e::TempDir;
+namespace keys = e2e::keys;
+
+constexpr size_t kRecordSize = 11451;
+
+size_t CellOffset(int x, int y) {
+  return 31 + 120 * static_cast<size_t>(x - 1) + 6 * static_cast<size_t>(y - 1);
+}
+
+std::string CellBytes(const std::string& map, int x, int y) {
+  return map.substr(CellOffset(x, y), 6);
+}
+
+std::string Cell(int foreground, int background, int glyph, int terrain) {
+  return std::string{static_cast<char>(foreground),
+                     static_cast<char>(background),
+                     static_cast<char>(glyph),
+                     '\0',
+                     '\0',
+                     static_cast<char>(terrain)};
+}
+
+class ScreenEditorE2e : public ::testing::Test {
+ protected:
+  void Start() {
+    k2 = std::make_unique<PtySession>(PtySession::InDirectory(dir.path()));
+    ASSERT_TRUE(k2->PassToMainMenu()) << k2->Dump();
+  }
+  // From the main menu: the world editor, a new screen for block 1, and
+  // that screen opened in the screen editor.
+  void OpenBlockOne() {
+    k2->Send("W");
+    ASSERT_TRUE(k2->WaitForText("Enter to edit/create map.")) << k2->Dump();
+    k2->Send(keys::kEnter);
+    ASSERT_TRUE(k2->WaitForText("Block: 1 Map: 1")) << k2->Dump();
+    k2->Send(keys::kEnter);
+    ASSERT_TRUE(k2->WaitForTextAt(1, 24, "  Map editor - ? for help")) << k2->Dump();
+    ASSERT_TRUE(k2->WaitForTextAt(1, 21, "X: 1 Y: 1")) << k2->Dump();
+  }
+  // q to the world editor, Q to the menu, Q to quit.
+  void LeaveAndQuit() {
+    k2->Send("q");
+    ASSERT_TRUE(k2->WaitForText("Enter to edit/create map.")) << k2->Dump();
+    k2->Send("Q");
+    ASSERT_TRUE(k2->WaitUntil(PtySession::MainMenuShown)) << k2->Dump();
+    k2->Send("Q");
+    EXPECT_EQ(k2->WaitExit(), 0) << k2->Dump();
+  }
+
+  TempDir dir;
+  std::unique_ptr<PtySession> k2;
+};
+
+TEST_F(ScreenEditorE2e, PaintedCellsAreShownAndWrittenToMapDat) {
+  Start();
+  OpenBlockOne();
+  k2->Send("g");
+  k2->Send(keys::kRight);
+  k2->Send("w");
+  k2->Send(keys::kRight);
+  k2->Send("$");
+  k2->Send(keys::kDown);
+  ASSERT_TRUE(k2->WaitForTextAt(1, 21, "X: 3 Y: 2")) << k2->Dump();
+  const e2e::VtScreen& s = k2->screen();
+  EXPECT_EQ(s.CellAt(1, 1).ch, ' ');
+  EXPECT_EQ(s.CellAt(1, 1).Attribute(), 0x2E);
+  EXPECT_EQ(s.CellAt(2, 1).ch, 219);
+  EXPECT_EQ(s.CellAt(2, 1).Attribute(), 0x19);
+  EXPECT_EQ(s.CellAt(3, 1).ch, 25);  // the marker above the cursor
+  EXPECT_EQ(s.CellAt(4, 1).ch, 176);
+  LeaveAndQuit();
+
+  const std::string map = e2e::ReadWholeFile(dir.File("MAP.DAT"));
+  ASSERT_EQ(map.size(), kRecordSize);
+  EXPECT_EQ(CellBytes(map, 1, 1), Cell(14, 2, 32, 1));
+  EXPECT_EQ(CellBytes(map, 2, 1), Cell(9, 1, 219, 3));
+  EXPECT_EQ(CellBytes(map, 3, 1), Cell(14, 0, 176, 0));
+  EXPECT_EQ(CellBytes(map, 3, 2), Cell(3, 0, 176, 0));
+  EXPECT_EQ(map.substr(1, 8), "Screen 1");
+}
+
+// The editor named in GAME.DAT runs on the terminal with the hot spot's
+// file; afterwards the whole screen is back.
+TEST_F(ScreenEditorE2e, TheOperatorsEditorGetsTheTerminalAndGivesItBack) {
+  const std::string editor = dir.File("EDIT");
+  std::filesystem::copy_file(K2_EDITOR_PROBE, editor);
+  Start();
+  k2->Send("G");
+  ASSERT_TRUE(k2->WaitForText("(A) Path to favorite text editor:")) << k2->Dump();
+  k2->Send("A");
+  k2->Send(editor);
+  k2->Send(keys::kEnter);
+  ASSERT_TRUE(k2->WaitForText(editor)) << k2->Dump();
+  k2->Send("Q");
+  ASSERT_TRUE(k2->WaitUntil(PtySession::MainMenuShown)) << k2->Dump();
+  OpenBlockOne();
+  // A hot spot on cell 1, 1 that runs town.ref, which lies there as TOWN.REF.
+  std::ofstream(dir.File("TOWN.REF")) << "@#START\r\n";
+  k2->Send("m");
+  ASSERT_TRUE(k2->WaitForText(" Hot Spot editing ")) << k2->Dump();
+  for (int i = 0; i < 5; ++i) k2->Send(keys::kEnter);
+  k2->Send("town.ref");
+  k2->Send(keys::kEnter);
+  k2->Send(keys::kEnter);
+  ASSERT_TRUE(k2->WaitUntil([](const e2e::VtScreen& s) {
+    return s.FindRow(" Hot Spot editing ") == 0 && s.RowText(21).find("X: 1 Y: 1") == 0;
+  })) << k2->Dump();
+  k2->Send("e");
+  ASSERT_TRUE(k2->WaitUntil([&](const e2e::VtScreen& s) {
+    return e2e::ReadWholeFile(dir.File("PROBE.LOG")).find("TOWN.REF") != std::string::npos &&
+           s.AltScreen() && s.RowText(24).find("  Map editor - ? for help") == 0 &&
+           s.CellAt(5, 5).ch == 176;
+  })) << k2->Dump();
+  const std::string cwd = dir.path().substr(0, dir.path().size() - 1);
+  EXPECT_EQ(e2e::ReadWholeFile(dir.File("PROBE.LOG")), cwd + "\n1\n" + dir.File("TOWN.REF") + "\n");
+  LeaveAndQuit();
+}
+
+}  // namespace
