@@ -97,7 +97,7 @@ class WorldEditorTest : public testing_support::ShellTest {
 };
 
 TEST_F(WorldEditorTest, AFreshWorldEnterCreatesThenOpensTheScreen) {
-  keys.Press({kEnter, kEnter, Char('q')});
+  keys.Press({kEnter, kEnter, Char('q'), Char('q')});  // the second q leaves the world editor
   Run();
   const auto& first = watched.seen.at(0);
   for (int b = 1; b <= 1600; ++b) ASSERT_EQ(MapBackground(first, b), 1) << b;
@@ -116,7 +116,7 @@ TEST_F(WorldEditorTest, AFreshWorldEnterCreatesThenOpensTheScreen) {
   EXPECT_EQ(second.RowText(21).substr(0, 16), "Block: 1 Map: 1 ");
   EXPECT_EQ(WorldOnDisk().blockMap(1), 1);
   EXPECT_EQ(world::MapRecordCount(), 1);
-  // The second Enter opened it and wrote it back unchanged.
+  // The second Enter opened it in the screen editor, and q wrote it back unchanged.
   const auto map = ReadBytes(File("MAP.DAT"));
   ASSERT_EQ(map.size(), world::kMapScreenSize);
   EXPECT_EQ(world::TheMapScreen().screenName(), "Screen 1");
