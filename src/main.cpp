@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   (void)argc;
   platform::Terminal& terminal = platform::TheTerminal();
   if (!terminal.Open(&console::TheScreen())) {
-    std::fprintf(stderr, "k2cfg: this program needs a terminal on its standard input and output.\n");
+    std::fprintf(stderr,
+                 "k2cfg: this program needs a terminal on its standard input and output.\n");
     return 1;
   }
   platform::SetKeySource(&terminal);

@@ -23,8 +23,9 @@ void LineFeed() {
 
 }  // namespace
 
-Screen& TheScreen() { return screen; }
-
+Screen& TheScreen() {
+  return screen;
+}
 
 void ResetConsole() {
   screen = Screen{};
@@ -64,8 +65,12 @@ void MoveCursor(int column, int row) {
   screen.cursorRow = row;
 }
 
-int CursorColumn() { return screen.cursorColumn; }
-int CursorRow() { return screen.cursorRow; }
+int CursorColumn() {
+  return screen.cursorColumn;
+}
+int CursorRow() {
+  return screen.cursorRow;
+}
 
 void SetForeground(uint8_t colour) {
   uint8_t background = screen.attribute & 0x70;
@@ -79,7 +84,9 @@ void SetBackground(uint8_t colour) {
   screen.attribute = (screen.attribute & 0x8f) | ((colour & 7) << 4);
 }
 
-uint8_t TextAttribute() { return screen.attribute; }
+uint8_t TextAttribute() {
+  return screen.attribute;
+}
 
 void ClearScreen() {
   screen.cells.fill(Cell{' ', screen.attribute});
@@ -92,11 +99,21 @@ void ClearToEndOfLine() {
     screen.At(column, screen.cursorRow) = Cell{' ', screen.attribute};
 }
 
-void CursorOff() { screen.cursorShape = CursorShape::Hidden; }
-void CursorUnderline() { screen.cursorShape = CursorShape::Underline; }
-void CursorBlock() { screen.cursorShape = CursorShape::Block; }
+void CursorOff() {
+  screen.cursorShape = CursorShape::Hidden;
+}
+void CursorUnderline() {
+  screen.cursorShape = CursorShape::Underline;
+}
+void CursorBlock() {
+  screen.cursorShape = CursorShape::Block;
+}
 
-uint8_t VideoKind() { return 3; }
-int CharacterHeight() { return 16; }
+uint8_t VideoKind() {
+  return 3;
+}
+int CharacterHeight() {
+  return 16;
+}
 
 }  // namespace console

@@ -1,8 +1,9 @@
 #include "platform/clock.h"
 
-#include <ctime>
 #include <sys/time.h>
 #include <time.h>
+
+#include <ctime>
 
 namespace platform {
 namespace {
@@ -44,15 +45,23 @@ constexpr int64_t kMsPerDay = 24LL * 60 * 60 * 1000;
 
 }  // namespace
 
-Clock& TheClock() { return state.current ? *state.current : state.system; }
-void SetClock(Clock* clock) { state.current = clock; }
+Clock& TheClock() {
+  return state.current ? *state.current : state.system;
+}
+void SetClock(Clock* clock) {
+  state.current = clock;
+}
 
-void SetBeforeWaitHook(WaitHook hook) { state.beforeWait = hook; }
+void SetBeforeWaitHook(WaitHook hook) {
+  state.beforeWait = hook;
+}
 void BeforeWait() {
   if (state.beforeWait) state.beforeWait();
 }
 
-FakeClock::FakeClock() { Set(12, 0, 0, 0); }
+FakeClock::FakeClock() {
+  Set(12, 0, 0, 0);
+}
 
 TimeOfDay FakeClock::Now() {
   TimeOfDay t;

@@ -17,8 +17,12 @@ KeyboardState state;
 
 }  // namespace
 
-KeySource& Keys() { return state.current ? *state.current : state.none; }
-void SetKeySource(KeySource* source) { state.current = source; }
+KeySource& Keys() {
+  return state.current ? *state.current : state.none;
+}
+void SetKeySource(KeySource* source) {
+  state.current = source;
+}
 
 ScriptedKeys& ScriptedKeys::Type(std::string_view text) {
   for (char c : text) keys_.push_back(Char(static_cast<uint8_t>(c)));
