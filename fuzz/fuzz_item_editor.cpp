@@ -9,15 +9,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "game/data_directory.h"
+#include "fuzz_support.h"
 #include "items/item_editor.h"
 #include "items/item_file.h"
 #include "platform/clock.h"
@@ -25,42 +20,19 @@
 
 namespace {
 
-// A directory of this process's own, which is both the data directory
-// (ITEMS.DAT) and the current directory (ITEMS.TXT).
-char workName[] = "/tmp/k2cfg_fuzz_item_editor_XXXXXX";
-
-const std::string& WorkDirectory() {
-  static const std::string directory = [] {
-    if (!mkdtemp(workName)) abort();
-    if (chdir(workName) != 0) abort();
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(workName, ignored);
-    });
-    return std::string(workName) + "/";
-  }();
-  return directory;
-}
-
 // Reserved bytes of an item: kept as read whatever the operator does.
 bool IsReserved(size_t offset) {
   return offset == 76 || offset == 83 || offset == 84 || offset == 89 || offset == 90 ||
          offset >= 167;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static platform::FakeClock clock;
-  const std::string& directory = WorkDirectory();
-  platform::SetClock(&clock);
-  console::ResetConsole();
-  game::SetDataDirectory(directory);
+  // The scratch directory is both the data directory (ITEMS.DAT) and the
+  // current directory (ITEMS.TXT).
+  const std::string& directory = fuzz_support::ScratchDirectory(fuzz_support::Enter::kYes);
+  fuzz_support::ResetForInput(directory);
 
   FuzzedDataProvider input(data, size);
   const std::string script = input.ConsumeRandomLengthString(2048);
@@ -113,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (left) {
-    const std::vector<uint8_t> file = ReadFile(directory + "ITEMS.DAT");
+    const std::vector<uint8_t> file = fuzz_support::ReadFile(directory + "ITEMS.DAT");
     if (file.size() != items::ItemTable::kSize) abort();
     if (!std::equal(file.begin(), file.end(), table.bytes.begin())) abort();
   }

@@ -3,60 +3,21 @@
 // bytes, nothing crashes; a record that is there comes into the buffer byte
 // for byte; saving it back changes nothing; an export ends in the same
 // bytes; every field reads inside its own bytes.
-#include <dirent.h>
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "common/files.h"
-#include "console/console.h"
+#include "fuzz_support.h"
 #include "game/data_directory.h"
-#include "platform/clock.h"
 #include "platform/stop.h"
 #include "world/map_file.h"
 
 namespace {
 
-char scratch[] = "/tmp/k2fuzz_mapXXXXXX";
-
-void EmptyDirectory() {
-  DIR* dir = opendir(".");
-  if (dir == nullptr) abort();
-  std::vector<std::string> names;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  for (const auto& name : names) unlink(name.c_str());
-}
-
-void RemoveScratch() {
-  if (chdir(scratch) == 0) EmptyDirectory();
-  if (chdir("/") == 0) rmdir(scratch);
-}
-
-void WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
-  FILE* f = fopen(name, "wb");
-  if (f == nullptr) abort();
-  if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
-  fclose(f);
-}
-
-std::vector<uint8_t> ReadFile(const char* name) {
-  std::vector<uint8_t> bytes;
-  FILE* f = fopen(name, "rb");
-  if (f == nullptr) return bytes;
-  int c;
-  while ((c = fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-  fclose(f);
-  return bytes;
-}
+using fuzz_support::ReadFile;
+using fuzz_support::WriteFile;
 
 std::vector<uint8_t> Record(const std::vector<uint8_t>& file, int64_t n) {
   const auto begin = file.begin() + static_cast<std::ptrdiff_t>((n - 1) * world::kMapScreenSize);
@@ -92,20 +53,15 @@ void ReadEveryField() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) abort();
-  atexit(RemoveScratch);
+  fuzz_support::ScratchDirectory(fuzz_support::Enter::kYes);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
-  static platform::FakeClock clock;
-  platform::SetClock(&clock);
-  console::ResetConsole();
-  common::ResetFilesModule();
-  game::SetDataDirectory("./");
+  fuzz_support::ResetForInput("./");
   world::InitMapState();
-  EmptyDirectory();
+  fuzz_support::EmptyDirectory("./");
 
   const int n = input.ConsumeIntegral<int16_t>() % 8;
   const bool import = input.ConsumeBool();

@@ -4,66 +4,35 @@
 // it again gives the very lines that were written.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "console/console.h"
-#include "game/data_directory.h"
+#include "fuzz_support.h"
 #include "nodes/node_editor.h"
 #include "nodes/node_file.h"
 #include "platform/clock.h"
 
-namespace {
-
-const std::string& DataDirectory() {
-  static const std::string directory = [] {
-    std::string pattern = "/tmp/k2cfg_fuzz_nodes_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    return pattern + "/";
-  }();
-  return directory;
-}
-
-std::string WholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
-  static platform::FakeClock clock;
-  platform::SetClock(&clock);
-  console::ResetConsole();
+  const std::string& directory = fuzz_support::ScratchDirectory();
+  fuzz_support::ResetForInput(directory);
   nodes::ResetNodeModule();
-  game::SetDataDirectory(DataDirectory());
 
   const int16_t node = input.ConsumeIntegral<int16_t>();
-  const std::string path = DataDirectory() + "NODE" + std::to_string(node) + ".DAT";
-  {
-    const std::string bytes = input.ConsumeRemainingBytesAsString();
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-  }
+  const std::string path = directory + "NODE" + std::to_string(node) + ".DAT";
+  fuzz_support::WriteFile(path, input.ConsumeRemainingBytesAsString());
 
   nodes::TheNodeConfig().currentNode = node;
   nodes::ReadNodeFile(node);
   nodes::DrawNodeScreen();
-  const int column = console::CursorColumn();
-  const int row = console::CursorRow();
-  if (column < 1 || column > console::kColumns || row < 1 || row > console::kRows) abort();
+  fuzz_support::CheckCursorOnScreen();
 
   const std::array<std::string, nodes::kNodeLines> shown = nodes::TheNodeConfig().lines;
   nodes::WriteNodeFile(node);
-  const std::string written = WholeFile(path);
+  const std::string written = fuzz_support::ReadText(path);
   size_t start = 0;
   for (const std::string& line : shown) {
     const size_t end = written.find("\r\n", start);

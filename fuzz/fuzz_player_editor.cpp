@@ -7,13 +7,10 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "common/files.h"
-#include "console/console.h"
-#include "game/data_directory.h"
+#include "fuzz_support.h"
 #include "items/item_file.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -25,18 +22,15 @@ namespace {
 
 using players::PlayerRecord;
 
-std::string ScratchDirectory() {
-  char pattern[] = "/tmp/fuzz_player_editor-XXXXXX";
-  if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) abort();
-  // Names for some variables, read from the current directory.
-  std::ofstream("VARLIST.DAT", std::ios::binary)
-      << "`t01 Inn visits\r\n`t07 Dragon kills\r\n`p02 Gold stolen\r\n`p99 Last\r\n";
-  return std::string(pattern) + "/";
-}
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+const std::string& ScratchDirectory() {
+  static const std::string& directory = []() -> const std::string& {
+    const std::string& scratch = fuzz_support::ScratchDirectory(fuzz_support::Enter::kYes);
+    // Names for some variables, read from the current directory.
+    fuzz_support::WriteFile(
+        "VARLIST.DAT", "`t01 Inn visits\r\n`t07 Dragon kills\r\n`p02 Gold stolen\r\n`p99 Last\r\n");
+    return scratch;
+  }();
+  return directory;
 }
 
 // The keys of the input, then Esc and Q over and over to leave whatever
@@ -75,13 +69,9 @@ bool EditableByte(size_t i) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string directory = ScratchDirectory();
-  static platform::FakeClock clock;
-  platform::SetClock(&clock);
-  console::ResetConsole();
-  common::ResetFilesModule();
+  const std::string& directory = ScratchDirectory();
+  fuzz_support::ResetForInput(directory);
   players::ResetPlayerFile();
-  game::SetDataDirectory(directory);
   items::TheItemTable().bytes.fill(0);
   items::ItemDef(items::TheItemTable(), 1).setItemName("Rusty Dagger");
   items::ItemDef(items::TheItemTable(), 99).setItemName("`4Salt `%Sack");
@@ -100,11 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     before.insert(before.end(), account.bytes.begin(), account.bytes.end());
   }
   const std::string path = directory + "TRADER.DAT";
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(before.data()),
-              static_cast<std::streamsize>(before.size()));
-  }
+  fuzz_support::WriteFile(path, before);
 
   FuzzKeys keys(input);
   platform::SetKeySource(&keys);
@@ -114,11 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     abort();  // a sound file never stops the editor
   } catch (const platform::ScriptExhausted&) {
   }
-  const int column = console::CursorColumn();
-  const int row = console::CursorRow();
-  if (column < 1 || column > console::kColumns || row < 1 || row > console::kRows) abort();
+  fuzz_support::CheckCursorOnScreen();
 
-  const std::vector<uint8_t> after = ReadAll(path);
+  const std::vector<uint8_t> after = fuzz_support::ReadFile(path);
   if (after.size() != before.size()) abort();
   for (size_t i = 0; i < after.size(); ++i) {
     if (after[i] != before[i] && !EditableByte(i % players::kPlayerRecordSize)) abort();

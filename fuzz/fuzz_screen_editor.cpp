@@ -6,16 +6,13 @@
 // they went in.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "fuzz_support.h"
 #include "game/data_directory.h"
 #include "game/game_settings.h"
 #include "platform/clock.h"
@@ -41,33 +38,17 @@ std::vector<size_t> ReservedOffsets() {
   return offsets;
 }
 
-// A fresh directory for the run, removed when the fuzzer exits. Its name
-// lives in a plain array, which is still there when exit handlers run.
-char directoryName[] = "/tmp/k2fuzz-screen-XXXXXX";
-
+// ERROR.LOG, written when an import cannot be read, goes to the current
+// directory: the scratch directory, which is the data directory too.
 const std::string& DataDirectory() {
-  static const std::string directory = [] {
-    if (mkdtemp(directoryName) == nullptr) abort();
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(directoryName, ignored);
-    });
-    // ERROR.LOG, written when an import cannot be read, goes to the current
-    // directory.
-    if (chdir(directoryName) != 0) abort();
-    return std::string(directoryName) + "/";
-  }();
-  return directory;
+  return fuzz_support::ScratchDirectory(fuzz_support::Enter::kYes);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<size_t> reserved = ReservedOffsets();
-  static platform::FakeClock clock;
-  platform::SetClock(&clock);
-  console::ResetConsole();
-  game::SetDataDirectory(DataDirectory());
+  fuzz_support::ResetForInput(DataDirectory());
   game::SetGameDefaults();
   // No program is started: an empty editor name is "not found".
   game::TheGameSettings().setEditorPath("");
@@ -84,11 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       record.bytes[i] = recordData[i % recordData.size()];
   world::TheMapScreen() = record;
   // The file L imports from by default holds this same record twice.
-  if (FILE* map = std::fopen((DataDirectory() + "MAP.DAT").c_str(), "wb")) {
-    std::fwrite(record.data(), 1, record.bytes.size(), map);
-    std::fwrite(record.data(), 1, record.bytes.size(), map);
-    std::fclose(map);
-  }
+  std::vector<uint8_t> twice(record.bytes.begin(), record.bytes.end());
+  twice.insert(twice.end(), record.bytes.begin(), record.bytes.end());
+  fuzz_support::WriteFile(DataDirectory() + "MAP.DAT", twice);
   world::TheBlockBuffer() = {};
 
   platform::ScriptedKeys keys;
@@ -108,10 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   platform::SetKeySource(nullptr);
 
-  const console::Screen& screen = console::TheScreen();
-  if (screen.cursorColumn < 1 || screen.cursorColumn > console::kColumns || screen.cursorRow < 1 ||
-      screen.cursorRow > console::kRows)
-    abort();
+  fuzz_support::CheckCursorOnScreen();
   // An import from another file brings that file's bytes.
   if (game::ImportPath() == DataDirectory() + "MAP.DAT") {
     const MapScreen& after = world::TheMapScreen();

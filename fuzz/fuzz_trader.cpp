@@ -10,40 +10,18 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "common/files.h"
-#include "console/console.h"
-#include "game/data_directory.h"
+#include "fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/stop.h"
 #include "players/player_file.h"
 
-namespace {
-
-std::string ScratchDirectory() {
-  char pattern[] = "/tmp/fuzz_trader-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) abort();
-  return std::string(pattern) + "/";
-}
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string directory = ScratchDirectory();
-  static platform::FakeClock clock;
-  platform::SetClock(&clock);
-  console::ResetConsole();
-  common::ResetFilesModule();
+  const std::string& directory = fuzz_support::ScratchDirectory();
+  fuzz_support::ResetForInput(directory);
   players::ResetPlayerFile();
-  game::SetDataDirectory(directory);
   FuzzedDataProvider input(data, size);
   const size_t records = input.ConsumeBool() ? input.ConsumeIntegralInRange<size_t>(0, 4)
                                              : input.ConsumeIntegralInRange<size_t>(195, 205);
@@ -58,10 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   size = file.size();
   const std::string path = directory + "TRADER.DAT";
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(size));
-  }
+  fuzz_support::WriteFile(path, file);
 
   const size_t whole = size / players::kPlayerRecordSize;
   const bool readable = size > 0 && (size % players::kPlayerRecordSize == 0 ||
@@ -82,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const platform::ProgramStop& stop) {
     if (readable || stop.exitCode == 0) abort();
   }
-  const std::vector<uint8_t> after = ReadAll(path);
+  const std::vector<uint8_t> after = fuzz_support::ReadFile(path);
   if (after.size() != size || after != file) abort();
 
   platform::SetClock(nullptr);

@@ -7,43 +7,20 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "common/files.h"
-#include "console/console.h"
-#include "game/data_directory.h"
+#include "fuzz_support.h"
 #include "maintenance/diagnostics.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/stop.h"
 #include "players/player_file.h"
 
-namespace {
-
-std::string ScratchDirectory() {
-  char pattern[] = "/tmp/fuzz_update_tmp-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) abort();
-  return std::string(pattern) + "/";
-}
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string directory = ScratchDirectory();
-  static platform::FakeClock clock;
-  platform::SetClock(&clock);
-  console::ResetConsole();
-  common::ResetFilesModule();
+  const std::string& directory = fuzz_support::ScratchDirectory();
+  fuzz_support::ResetForInput(directory);
   players::ResetPlayerFile();
-  game::SetDataDirectory(directory);
 
   FuzzedDataProvider input(data, size);
   const int accounts = input.ConsumeIntegralInRange<int>(0, 4);
@@ -58,10 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     trader.insert(trader.end(), account.bytes.begin(), account.bytes.end());
   }
   std::remove((directory + "TRADER.DAT").c_str());
-  if (accounts > 0) WriteFile(directory + "TRADER.DAT", trader);
+  if (accounts > 0) fuzz_support::WriteFile(directory + "TRADER.DAT", trader);
   const bool withUpdate = input.ConsumeBool();
   std::remove((directory + "UPDATE.TMP").c_str());
-  if (withUpdate) WriteFile(directory + "UPDATE.TMP", input.ConsumeRemainingBytes<uint8_t>());
+  if (withUpdate)
+    fuzz_support::WriteFile(directory + "UPDATE.TMP", input.ConsumeRemainingBytes<uint8_t>());
 
   platform::ScriptedKeys keys;
   keys.Press(platform::Char(' '));
@@ -74,9 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     abort();  // one MORE at most
   }
   if (keys.Remaining() != (withUpdate ? 0u : 1u)) abort();
-  const int column = console::CursorColumn();
-  const int row = console::CursorRow();
-  if (column < 1 || column > console::kColumns || row < 1 || row > console::kRows) abort();
+  fuzz_support::CheckCursorOnScreen();
 
   platform::SetKeySource(nullptr);
   platform::SetClock(nullptr);

@@ -5,19 +5,14 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
+#include <span>
 #include <string>
 
 #include "common/files.h"
+#include "fuzz_support.h"
 #include "players/variable_editors.h"
 
 namespace {
-
-bool EnterScratchDirectory() {
-  char pattern[] = "/tmp/fuzz_varlist-XXXXXX";
-  if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) abort();
-  return true;
-}
 
 void Check() {
   const players::VariableNameTable& names = players::VariableNames();
@@ -30,13 +25,10 @@ void Check() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool inScratch = EnterScratchDirectory();
-  (void)inScratch;
+  // VARLIST.DAT is read from the current directory.
+  fuzz_support::ScratchDirectory(fuzz_support::Enter::kYes);
   common::ResetFilesModule();
-  {
-    std::ofstream out("VARLIST.DAT", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  fuzz_support::WriteFile("VARLIST.DAT", std::span(data, size));
   players::LoadVariableNames(players::kByteMarker);
   Check();
   players::LoadVariableNames(players::kLongMarker);

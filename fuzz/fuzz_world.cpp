@@ -7,21 +7,16 @@
 // the data directory ("./"). So that no key stream can name a file outside
 // it, the export file's field only ever gets Enter, Esc or plain characters
 // other than "/": a typed name is then a bare name in the scratch directory.
-#include <dirent.h>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "common/files.h"
 #include "console/console.h"
-#include "game/data_directory.h"
-#include "platform/clock.h"
+#include "fuzz_support.h"
 #include "platform/keyboard.h"
 #include "platform/stop.h"
 #include "world/map_file.h"
@@ -30,19 +25,16 @@
 
 namespace {
 
-constexpr int kPromptRow = 24;  // where the export file is asked for
+using fuzz_support::CheckCursorOnScreen;
+using fuzz_support::WriteFile;
 
-void CheckCursor() {
-  const int column = console::CursorColumn();
-  const int row = console::CursorRow();
-  if (column < 1 || column > console::kColumns || row < 1 || row > console::kRows) abort();
-}
+constexpr int kPromptRow = 24;  // where the export file is asked for
 
 class GuardedKeys : public platform::KeySource {
  public:
   explicit GuardedKeys(platform::ScriptedKeys& keys) : keys_(keys) {}
   platform::Key WaitKey() override {
-    CheckCursor();
+    CheckCursorOnScreen();
     platform::Key key = keys_.WaitKey();
     if (console::CursorRow() == kPromptRow) {
       if (key.ch == 0) return platform::Char(13);
@@ -56,25 +48,6 @@ class GuardedKeys : public platform::KeySource {
  private:
   platform::ScriptedKeys& keys_;
 };
-
-void EmptyDirectory() {
-  DIR* dir = opendir(".");
-  if (dir == nullptr) abort();
-  std::vector<std::string> names;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  for (const auto& name : names) unlink(name.c_str());
-}
-
-void WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
-  FILE* f = fopen(name, "wb");
-  if (f == nullptr) abort();
-  if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
-  fclose(f);
-}
 
 // -1 when the file is not there.
 long long FileSize(const char* name) {
@@ -90,30 +63,18 @@ std::vector<uint8_t> Bytes(FuzzedDataProvider& input, size_t size) {
   return bytes;
 }
 
-char scratch[] = "/tmp/k2fuzz_worldXXXXXX";
-
-void RemoveScratch() {
-  if (chdir(scratch) == 0) EmptyDirectory();
-  if (chdir("/") == 0) rmdir(scratch);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) abort();
-  atexit(RemoveScratch);
+  fuzz_support::ScratchDirectory(fuzz_support::Enter::kYes);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
-  static platform::FakeClock clock;
-  platform::SetClock(&clock);
-  console::ResetConsole();
-  common::ResetFilesModule();
-  game::SetDataDirectory("./");
+  fuzz_support::ResetForInput("./");
   world::InitMapState();
-  EmptyDirectory();
+  fuzz_support::EmptyDirectory("./");
 
   // WORLD.DAT: missing, one whole record, or any length.
   switch (input.ConsumeIntegralInRange<int>(0, 2)) {
@@ -149,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const platform::ScriptExhausted&) {
   } catch (const platform::ProgramStop&) {
   }
-  CheckCursor();
+  CheckCursorOnScreen();
   platform::SetKeySource(nullptr);
 
   // WORLD.DAT is created when missing and otherwise keeps its size.

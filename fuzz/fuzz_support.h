@@ -1,0 +1,101 @@
+#pragma once
+// What the fuzz targets share: a scratch directory of the process's own,
+// whole-file reads and writes, and the reset of the program's state before
+// each input.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "common/files.h"
+#include "console/console.h"
+#include "game/data_directory.h"
+#include "platform/clock.h"
+
+namespace fuzz_support {
+
+enum class Enter { kNo, kYes };
+
+// A fresh directory under /tmp, made on the first call and removed with
+// everything in it when the fuzzer exits; its path, ending in "/". With
+// Enter::kYes it becomes the current directory too, so that files the
+// program writes there (ERROR.LOG, exports, VARLIST.DAT) stay inside it.
+// The name lives in a plain array, still there when exit handlers run.
+inline const std::string& ScratchDirectory(Enter enter = Enter::kNo) {
+  static char name[] = "/tmp/k2fuzz-XXXXXX";
+  static const std::string directory = [enter] {
+    if (mkdtemp(name) == nullptr) abort();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(name, ignored);
+    });
+    if (enter == Enter::kYes && chdir(name) != 0) abort();
+    return std::string(name) + "/";
+  }();
+  return directory;
+}
+
+// Removes every file in directory, so that each input starts from nothing.
+inline void EmptyDirectory(const std::string& directory) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, ignored))
+    std::filesystem::remove_all(entry.path(), ignored);
+}
+
+// The whole file; empty when it cannot be read.
+inline std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  uint8_t buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  std::fclose(f);
+  return bytes;
+}
+
+inline std::string ReadText(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Creates or truncates path with bytes; a scratch file that cannot be
+// written is a fault of the harness, not a finding.
+inline void WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) abort();
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
+  if (std::fclose(f) != 0) abort();
+}
+
+inline void WriteFile(const std::string& path, std::string_view text) {
+  WriteFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+// Before each input: a stopped clock, a blank console, no files held open
+// and no error remembered, and dataDirectory as the data directory.
+inline void ResetForInput(const std::string& dataDirectory) {
+  static platform::FakeClock clock;
+  platform::SetClock(&clock);
+  console::ResetConsole();
+  common::ResetFilesModule();
+  game::SetDataDirectory(dataDirectory);
+}
+
+// The cursor must stay on the 80 x 25 screen whatever the input did.
+inline void CheckCursorOnScreen() {
+  const int column = console::CursorColumn();
+  const int row = console::CursorRow();
+  if (column < 1 || column > console::kColumns || row < 1 || row > console::kRows) abort();
+}
+
+}  // namespace fuzz_support
