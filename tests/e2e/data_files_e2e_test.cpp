@@ -3,9 +3,9 @@
 // through a terminal.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
+#include "e2e/game_files.h"
 #include "e2e/pty_session.h"
 
 namespace {
@@ -13,22 +13,6 @@ namespace {
 using e2e::PtySession;
 using e2e::TempDir;
 namespace keys = e2e::keys;
-
-std::string NewGameFile() {
-  std::string bytes(2222, '\0');
-  bytes[8] = 15;
-  const std::string path = "C:\\WINDOWS\\COMMAND\\EDIT.COM";
-  bytes[162] = static_cast<char>(path.size());
-  bytes.replace(163, path.size(), path);
-  bytes[223] = 100;
-  bytes[227] = 100;
-  bytes[231] = 1;
-  return bytes;
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class DataFiles : public ::testing::Test {
  protected:
@@ -61,7 +45,7 @@ TEST_F(DataFiles, FirstRunCreatesBothFilesWithTheirScreens) {
   k2->Send(" ");
   ASSERT_TRUE(AtMenu()) << k2->Dump();
   Quit();
-  EXPECT_EQ(e2e::ReadWholeFile(dir.File("GAME.DAT")), NewGameFile());
+  EXPECT_EQ(e2e::ReadWholeFile(dir.File("GAME.DAT")), e2e::NewGameFile());
   EXPECT_EQ(e2e::ReadWholeFile(dir.File("ITEMS.DAT")), std::string(20196, '\0'));
 }
 
@@ -69,8 +53,8 @@ TEST_F(DataFiles, ALaterRunLoadsThemAndQuitKeepsEveryByte) {
   std::string game(2222, '\0'), items(20196, '\0');
   for (size_t i = 0; i < game.size(); ++i) game[i] = static_cast<char>(i * 7 + 3);
   for (size_t i = 0; i < items.size(); ++i) items[i] = static_cast<char>(i * 5 + 1);
-  Write(dir.File("GAME.DAT"), game);
-  Write(dir.File("ITEMS.DAT"), items);
+  e2e::WriteWholeFile(dir.File("GAME.DAT"), game);
+  e2e::WriteWholeFile(dir.File("ITEMS.DAT"), items);
   Start();
   ASSERT_TRUE(AtMenu()) << k2->Dump();  // no creation screens, no MORE
   Quit();
@@ -79,7 +63,7 @@ TEST_F(DataFiles, ALaterRunLoadsThemAndQuitKeepsEveryByte) {
 }
 
 TEST_F(DataFiles, AShortGameFileStopsWithRuntimeError100) {
-  Write(dir.File("GAME.DAT"), std::string(2000, 'x'));
+  e2e::WriteWholeFile(dir.File("GAME.DAT"), std::string(2000, 'x'));
   Start();
   EXPECT_EQ(k2->WaitExit(), 100) << k2->Dump();
   EXPECT_FALSE(k2->screen().AltScreen());
@@ -91,10 +75,10 @@ TEST_F(DataFiles, AShortGameFileStopsWithRuntimeError100) {
 }
 
 TEST_F(DataFiles, ResetAskedNoKeepsAndYesDeletes) {
-  Write(dir.File("GAME.DAT"), NewGameFile());
-  Write(dir.File("ITEMS.DAT"), std::string(20196, '\0'));
+  e2e::WriteWholeFile(dir.File("GAME.DAT"), e2e::NewGameFile());
+  e2e::WriteWholeFile(dir.File("ITEMS.DAT"), std::string(20196, '\0'));
   for (const char* name : {"TRADER.DAT", "BOUNTY.200", "BOUNTY.201", "TRES20.DAT", "TRES21.DAT"})
-    Write(dir.File(name), "x");
+    e2e::WriteWholeFile(dir.File(name), "x");
   Start();
   ASSERT_TRUE(AtMenu()) << k2->Dump();
 
@@ -121,10 +105,10 @@ TEST_F(DataFiles, ResetAskedNoKeepsAndYesDeletes) {
 }
 
 TEST_F(DataFiles, GameOptionsChangeExactlyTheirBytes) {
-  std::string before = NewGameFile();
+  std::string before = e2e::NewGameFile();
   for (size_t i : {0, 100, 500, 2221}) before[i] = 'R';  // reserved bytes the game owns
-  Write(dir.File("GAME.DAT"), before);
-  Write(dir.File("ITEMS.DAT"), std::string(20196, '\0'));
+  e2e::WriteWholeFile(dir.File("GAME.DAT"), before);
+  e2e::WriteWholeFile(dir.File("ITEMS.DAT"), std::string(20196, '\0'));
   Start();
   ASSERT_TRUE(AtMenu()) << k2->Dump();
 

@@ -2,7 +2,6 @@
 // and ITEMS.DAT written back with every other byte as it was.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "e2e/pty_session.h"
@@ -18,7 +17,7 @@ TEST(ItemEditorE2e, GoldOfItem99ChangesOnlyItsOwnBytes) {
   // of every item shows as it is; every name length reads above capacity.
   std::string before(20196, '\0');
   for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<char>(33 + (i * 7) % 60);
-  std::ofstream(dir.File("ITEMS.DAT"), std::ios::binary) << before;
+  e2e::WriteWholeFile(dir.File("ITEMS.DAT"), before);
 
   PtySession k2(PtySession::InDirectory(dir.path()));
   ASSERT_TRUE(k2.PassToMainMenu()) << k2.Dump();

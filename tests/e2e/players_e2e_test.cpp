@@ -2,10 +2,10 @@
 // terminal, with the bytes of TRADER.DAT afterwards.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "e2e/game_files.h"
 #include "e2e/pty_session.h"
 #include "players/player_file.h"
 
@@ -14,22 +14,6 @@ namespace {
 using e2e::PtySession;
 using e2e::TempDir;
 using players::PlayerRecord;
-
-std::string NewGameFile() {
-  std::string bytes(2222, '\0');
-  bytes[8] = 15;
-  const std::string path = "C:\\WINDOWS\\COMMAND\\EDIT.COM";
-  bytes[162] = static_cast<char>(path.size());
-  bytes.replace(163, path.size(), path);
-  bytes[223] = 100;
-  bytes[227] = 100;
-  bytes[231] = 1;
-  return bytes;
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string Bytes(const PlayerRecord& p) {
   return std::string(reinterpret_cast<const char*>(p.data()), PlayerRecord::kSize);
@@ -52,9 +36,9 @@ PlayerRecord Account(const std::string& handle, const std::string& bbsName, uint
 class Players : public ::testing::Test {
  protected:
   void SetUp() override {
-    Write(dir.File("GAME.DAT"), NewGameFile());
-    Write(dir.File("ITEMS.DAT"), std::string(20196, '\0'));
-    Write(dir.File("VARLIST.DAT"), "`t07 Gulls fed\r\n");
+    e2e::WriteWholeFile(dir.File("GAME.DAT"), e2e::NewGameFile());
+    e2e::WriteWholeFile(dir.File("ITEMS.DAT"), std::string(20196, '\0'));
+    e2e::WriteWholeFile(dir.File("VARLIST.DAT"), "`t07 Gulls fed\r\n");
   }
   void Start() {
     k2 = std::make_unique<PtySession>(PtySession::InDirectory(dir.path()));
@@ -68,7 +52,7 @@ class Players : public ::testing::Test {
 TEST_F(Players, OneAccountEditedAndTheFileAfterwards) {
   PlayerRecord first = Account("Marrow", "Dana Whitcombe", 1);
   PlayerRecord second = Account("Thistle", "Pat Orrin", 2);
-  Write(dir.File("TRADER.DAT"), Bytes(first) + Bytes(second));
+  e2e::WriteWholeFile(dir.File("TRADER.DAT"), Bytes(first) + Bytes(second));
   Start();
 
   k2->Send("U");
@@ -104,8 +88,9 @@ TEST_F(Players, DiagnosticsListThePlayersAndSurviveAnUnreadableFile) {
   PlayerRecord first = Account("Marrow", "Dana Whitcombe", 1);
   PlayerRecord second = Account("Thistle", "Pat Orrin", 2);
   second.setIsBattling(1);
-  Write(dir.File("TRADER.DAT"), Bytes(first) + Bytes(second));
-  Write(dir.File("UPDATE.TMP"), std::string("\x0c\x07\0\0\0\0\0\xff\x0b\0\0\0\0\0", 14));
+  e2e::WriteWholeFile(dir.File("TRADER.DAT"), Bytes(first) + Bytes(second));
+  e2e::WriteWholeFile(dir.File("UPDATE.TMP"),
+                      std::string("\x0c\x07\0\0\0\0\0\xff\x0b\0\0\0\0\0", 14));
   Start();
 
   k2->Send("D");
@@ -115,7 +100,7 @@ TEST_F(Players, DiagnosticsListThePlayersAndSurviveAnUnreadableFile) {
   k2->Send(" ");
   ASSERT_TRUE(k2->WaitUntil(PtySession::MainMenuShown)) << k2->Dump();
 
-  Write(dir.File("UPDATE.TMP"), "");
+  e2e::WriteWholeFile(dir.File("UPDATE.TMP"), "");
   k2->Send("D");
   ASSERT_TRUE(k2->WaitForTextAt(1, 4, "An error occurred reading UPDATE.TMP!")) << k2->Dump();
   ASSERT_TRUE(k2->WaitForText("[MORE]")) << k2->Dump();

@@ -46,6 +46,7 @@ using TempDir = testing_support::TempDir;
 
 using testing_support::Exists;
 using testing_support::ReadWholeFile;
+using testing_support::WriteWholeFile;
 
 struct SessionOptions {
   std::string program;  // the binary to run

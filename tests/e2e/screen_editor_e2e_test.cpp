@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "e2e/pty_session.h"
@@ -109,7 +108,7 @@ TEST_F(ScreenEditorE2e, TheOperatorsEditorGetsTheTerminalAndGivesItBack) {
   ASSERT_TRUE(k2->WaitUntil(PtySession::MainMenuShown)) << k2->Dump();
   OpenBlockOne();
   // A hot spot on cell 1, 1 that runs town.ref, which lies there as TOWN.REF.
-  std::ofstream(dir.File("TOWN.REF")) << "@#START\r\n";
+  e2e::WriteWholeFile(dir.File("TOWN.REF"), "@#START\r\n");
   k2->Send("m");
   ASSERT_TRUE(k2->WaitForText(" Hot Spot editing ")) << k2->Dump();
   for (int i = 0; i < 5; ++i) k2->Send(keys::kEnter);

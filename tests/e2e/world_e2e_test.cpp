@@ -3,10 +3,10 @@
 // bytes of WORLD.DAT and MAP.DAT afterwards.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "e2e/game_files.h"
 #include "e2e/pty_session.h"
 
 namespace {
@@ -18,22 +18,6 @@ namespace keys = e2e::keys;
 constexpr size_t kWorldSize = 6231;
 constexpr size_t kScreenSize = 11451;
 
-std::string NewGameFile() {
-  std::string bytes(2222, '\0');
-  bytes[8] = 15;
-  const std::string path = "C:\\WINDOWS\\COMMAND\\EDIT.COM";
-  bytes[162] = static_cast<char>(path.size());
-  bytes.replace(163, path.size(), path);
-  bytes[223] = 100;
-  bytes[227] = 100;
-  bytes[231] = 1;
-  return bytes;
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 void SetBlock(std::string& world, int block, int16_t record, uint8_t visible) {
   world[61 + 2 * (block - 1)] = static_cast<char>(record & 0xff);
   world[62 + 2 * (block - 1)] = static_cast<char>((record >> 8) & 0xff);
@@ -43,18 +27,18 @@ void SetBlock(std::string& world, int block, int16_t record, uint8_t visible) {
 class WorldEditorE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    Write(dir.File("GAME.DAT"), NewGameFile());
-    Write(dir.File("ITEMS.DAT"), std::string(20196, '\0'));
+    e2e::WriteWholeFile(dir.File("GAME.DAT"), e2e::NewGameFile());
+    e2e::WriteWholeFile(dir.File("ITEMS.DAT"), std::string(20196, '\0'));
     // Reserved bytes the game owns, set in both files.
     world.assign(kWorldSize, '\0');
     for (size_t i = 3261; i < 4235; i += 97) world[i] = 'R';
     SetBlock(world, 1, 1, 1);     // visible screen
     SetBlock(world, 81, 2, 0);    // hidden screen
     SetBlock(world, 1600, 0, 1);  // empty, though flagged
-    Write(dir.File("WORLD.DAT"), world);
+    e2e::WriteWholeFile(dir.File("WORLD.DAT"), world);
     map.assign(2 * kScreenSize, '\0');
     for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<char>(i * 11 + 5);
-    Write(dir.File("MAP.DAT"), map);
+    e2e::WriteWholeFile(dir.File("MAP.DAT"), map);
     k2 = std::make_unique<PtySession>(PtySession::InDirectory(dir.path()));
     ASSERT_TRUE(k2->WaitUntil(PtySession::MainMenuShown)) << k2->Dump();
   }
