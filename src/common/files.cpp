@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "common/clock.h"
@@ -159,6 +161,12 @@ bool FileExists(const std::string& name) {
   if (opened.fd < 0) return false;
   close(opened.fd);
   return true;
+}
+
+uint64_t FileLength(const std::string& name) {
+  std::error_code error;
+  const uintmax_t length = std::filesystem::file_size(name, error);
+  return error ? 0 : static_cast<uint64_t>(length);
 }
 
 void DeleteFile(const std::string& name) {

@@ -33,6 +33,8 @@ void ResetFilesModule();
 std::string ResolveDataPath(const std::string& directory, const std::string& name);
 
 bool FileExists(const std::string& name);
+// The file's length now, as an end-of-file test sees it; 0 when it cannot be told.
+uint64_t FileLength(const std::string& name);
 void DeleteFile(const std::string& name);
 // 0 copied, 1 same file, 2 source not opened, 3 destination not created, 4 short write.
 int CopyFile(const std::string& source, const std::string& destination);

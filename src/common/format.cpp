@@ -95,21 +95,28 @@ std::string GroupedDecimalText(int32_t value) {
   return ReverseText(reversed);
 }
 
-int32_t ParseNumber(std::string_view text) {
-  std::string work(text);
-  ReplaceText(",", "", work, true);
-  bool negative = false;
+UnmarkedNumber RemoveNumberMarks(std::string_view text) {
+  UnmarkedNumber number;
+  std::string& work = number.text;
+  for (char ch : text) {
+    if (ch != ',') work.push_back(ch);
+  }
   // One pass over the positions as they were: a "-" is taken out wherever it
   // stands, and the character that moves into its place is not looked at.
   const size_t n = work.size();
   for (size_t p = 0; p < n; ++p) {
     if (p < work.size() && work[p] == '-') {
       work.erase(p, 1);
-      negative = true;
+      number.negative = true;
     }
   }
-  int32_t value = ConvertNumber(work);
-  if (!negative) return value;
+  return number;
+}
+
+int32_t ParseNumber(std::string_view text) {
+  const UnmarkedNumber number = RemoveNumberMarks(text);
+  int32_t value = ConvertNumber(number.text);
+  if (!number.negative) return value;
   return static_cast<int32_t>(0u - static_cast<uint32_t>(value));
 }
 

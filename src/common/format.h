@@ -12,6 +12,14 @@ constexpr size_t kMaxText = 255;
 std::string DecimalText(int32_t value);
 std::string GroupedDecimalText(int32_t value);  // 1234567 -> "1,234,567"
 int32_t ParseNumber(std::string_view text);     // both forms back; not a number -> 0
+// A typed number as the game's number reading takes it before converting:
+// every "," left out, and every "-" taken out wherever it stands (but one
+// that moves into a place just emptied); negative when any "-" went.
+struct UnmarkedNumber {
+  std::string text;
+  bool negative = false;
+};
+UnmarkedNumber RemoveNumberMarks(std::string_view text);
 std::string TwoDigitText(uint16_t value);
 std::string ClockStamp();                        // "3:07 PM on 04/09 "
 std::string VisibleText(std::string_view text);  // colour codes removed

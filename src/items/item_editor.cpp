@@ -102,16 +102,7 @@ int64_t TypedNumber(std::string_view text) {
   // that is no number. Reading the digits again in the same way (commas
   // dropped, every "-" taken out but one that moves into a taken-out place)
   // tells the two apart and gives the number at its true size.
-  std::string work(text);
-  common::ReplaceText(",", "", work, true);
-  bool negative = false;
-  const size_t length = work.size();
-  for (size_t p = 0; p < length; ++p) {
-    if (p < work.size() && work[p] == '-') {
-      work.erase(p, 1);
-      negative = true;
-    }
-  }
+  auto [work, negative] = common::RemoveNumberMarks(text);
   size_t p = work.find_first_not_of(' ');
   if (p == std::string::npos) return parsed;
   if (work[p] == '+' || work[p] == '-') {

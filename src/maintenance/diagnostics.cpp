@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "common/files.h"
@@ -19,12 +18,6 @@ namespace {
 // 7-byte record per account in the order of TRADER.DAT.
 constexpr size_t kUpdateRecordSize = 7;
 constexpr size_t kX = 0, kY = 1;  // signed bytes
-
-uint64_t FileLength(const std::string& path) {
-  std::error_code error;
-  const uintmax_t length = std::filesystem::file_size(path, error);
-  return error ? 0 : static_cast<uint64_t>(length);
-}
 
 }  // namespace
 
@@ -63,7 +56,7 @@ void ShowDiagnostics() {
     if (entry.isBusy == 1) console::Print(" `4BUSY");
     console::PrintLine("");
     const uint64_t position = static_cast<uint64_t>(k) * kUpdateRecordSize;
-    if (position >= FileLength(path)) break;
+    if (position >= common::FileLength(path)) break;
     // The account list ends here: records past it have no account to name.
     if (k == players::kMaxAccounts) {
       cutShort = true;

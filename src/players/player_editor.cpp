@@ -179,18 +179,7 @@ int SearchForPlayer() {
 std::optional<int32_t> FieldNumber(std::string_view text, int64_t min, int64_t max) {
   // As the game's number reading does it: "," are left out, and every "-"
   // makes the number negative once, whichever place it stands in.
-  std::string work;
-  for (char ch : text) {
-    if (ch != ',') work.push_back(ch);
-  }
-  bool negative = false;
-  const size_t n = work.size();
-  for (size_t p = 0; p < n; ++p) {
-    if (p < work.size() && work[p] == '-') {
-      work.erase(p, 1);
-      negative = true;
-    }
-  }
+  const auto [work, negative] = common::RemoveNumberMarks(text);
   std::optional<int64_t> value = ConvertWide(work);
   if (!value) return 0;
   const int64_t number = negative ? -*value : *value;

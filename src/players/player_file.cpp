@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
+#include <cstddef>
 #include <vector>
 
 #include "common/errors.h"
@@ -94,13 +94,6 @@ void CloseOrStop(common::RecordFile& file) {
   if (int code = file.Close()) common::RuntimeError(code, "closing TRADER.DAT");
 }
 
-// The file's length now, as an end-of-file test sees it; 0 when it cannot be told.
-uint64_t FileLength(const std::string& path) {
-  std::error_code error;
-  const uintmax_t length = std::filesystem::file_size(path, error);
-  return error ? 0 : static_cast<uint64_t>(length);
-}
-
 }  // namespace
 
 PlayerRecord& TheEditingBuffer() {
@@ -173,10 +166,11 @@ void LoadAccountList() {
     entry.isBattling = state.scan.isBattling();
     // Nodes may add accounts meanwhile: the end is where the file ends now.
     const uint64_t position = static_cast<uint64_t>(n) * kPlayerRecordSize;
-    if (position >= FileLength(path) || n == kMaxAccounts) break;
+    if (position >= common::FileLength(path) || n == kMaxAccounts) break;
     ++n;
   }
-  state.inFile = std::max<int64_t>(n, static_cast<int64_t>(FileLength(path) / kPlayerRecordSize));
+  state.inFile =
+      std::max<int64_t>(n, static_cast<int64_t>(common::FileLength(path) / kPlayerRecordSize));
   CloseOrStop(file);
   state.count = n;
 }

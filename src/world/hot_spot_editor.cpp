@@ -37,12 +37,7 @@ bool IsHexDigit(char c) {
 // what is left is blanks, a sign, and decimal digits or "$" and hex digits,
 // not all of them 0.
 bool IsNumberTooLarge(std::string_view text) {
-  std::string work;
-  for (char c : text)
-    if (c != ',') work += c;
-  const size_t n = work.size();
-  for (size_t p = 0; p < n; ++p)
-    if (p < work.size() && work[p] == '-') work.erase(p, 1);
+  const std::string work = common::RemoveNumberMarks(text).text;
   size_t p = 0;
   while (p < work.size() && work[p] == ' ') ++p;
   if (p < work.size() && (work[p] == '+' || work[p] == '-')) ++p;
