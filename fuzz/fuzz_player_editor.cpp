@@ -4,7 +4,6 @@
 // no account changes anywhere but in the fields the editor edits.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>

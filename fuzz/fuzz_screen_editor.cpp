@@ -5,7 +5,6 @@
 // edits (the reserved bytes of cells, hot spots and the screen) come out as
 // they went in.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,6 @@
 // never stops the program, and keeps the cursor on the screen.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,6 @@
 // lines hold, no name is longer than 60 characters and nothing lands outside
 // the variables 1 to 99.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <span>
