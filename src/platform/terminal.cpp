@@ -256,6 +256,8 @@ struct TerminalState {
   int rows = 0;
   int signalPipe[2] = {-1, -1};
   bool atexitInstalled = false;
+  // Given to another program by HandOver(), to be taken back.
+  bool handedOver = false;
 };
 TerminalState state;
 
@@ -513,23 +515,18 @@ void Terminal::Restore() {
   GiveBackTerminal();
 }
 
-namespace {
-// The screen shown when the terminal was handed over.
-const console::Screen* handedOverScreen = nullptr;
-}  // namespace
-
 bool Terminal::HandOver() {
   if (!state.open) return false;
-  handedOverScreen = state.screen;
   Restore();
+  state.handedOver = true;
   return true;
 }
 
 void Terminal::TakeBack() {
-  if (handedOverScreen == nullptr) return;
-  const console::Screen* screen = handedOverScreen;
-  handedOverScreen = nullptr;
-  Open(screen);
+  if (!state.handedOver) return;
+  state.handedOver = false;
+  // Restore() leaves the screen in place: it is the one shown before.
+  Open(state.screen);
 }
 
 namespace {

@@ -101,9 +101,7 @@ class Terminal : public KeySource {
   // waits for the terminal to grow.
   void Present();
   // Gives the terminal back: raw mode off, colours reset, cursor shown,
-  // alternate screen left. Safe to call more than once. To hand the
-  // terminal to another program (the operator's editor), Restore(), run it,
-  // then Open() again: the screen is repainted in full.
+  // alternate screen left. Safe to call more than once.
   void Restore();
   // Hands the terminal to another program as Restore() does, remembering
   // the screen it showed; false (and nothing done) when it was not open.
