@@ -75,7 +75,6 @@ void RunRandomFrames(TerminalTraits traits) {
   // restores the same slot on many terminals (DECSC/DECRC, CSI s/u).
   const std::regex savesCursor("\x1b[78]|\x1b\\[[0-9;]*[su]");
   for (int frame = 0; frame < 160; ++frame) {
-    bool cursorStays = true;
     switch (frame % 8) {
       case 0:  // a few single cells
         for (int i = 0; i < 1 + pick(4); ++i)
@@ -117,11 +116,11 @@ void RunRandomFrames(TerminalTraits traits) {
         if (pick(2)) screen.cursorColumn = 1;
         break;
       }
-      default:
-        cursorStays = false;
+      default:  // 4: only the cursor moves
         break;
     }
-    if (!cursorStays || frame % 8 < 5) {
+    // Frames 5-7 keep the cursor where it is or move it a little.
+    if (frame % 8 < 5) {
       screen.cursorColumn = 1 + pick(80);
       screen.cursorRow = 1 + pick(25);
       screen.cursorShape = static_cast<CursorShape>(pick(3));
