@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -102,26 +103,20 @@ struct FdGuard {
 }  // namespace
 
 void SetOpenMode(uint8_t kind) {
-  const bool sharing = state.dosMajor >= 3;
-  switch (kind) {
-    case ReadDenyWrite:
-      state.openMode = sharing ? 0x20 : 0x00;
-      break;
-    case WriteExclusive:
-      state.openMode = sharing ? 0x11 : 0x01;
-      break;
-    case ReadWriteCompat:
-      state.openMode = 0x02;
-      break;
-    case ReadDenyNone:
-      state.openMode = sharing ? 0x40 : 0x00;
-      break;
-    case WriteDenyNone:
-      state.openMode = sharing ? 0x41 : 0x01;
-      break;
-    default:
-      break;
-  }
+  // Each kind's open-mode byte with DOS's sharing (DOS 3 on) and without it.
+  struct ModeBytes {
+    uint8_t sharing;
+    uint8_t plain;
+  };
+  static constexpr ModeBytes kModeBytes[] = {
+      {0x20, 0x00},  // ReadDenyWrite
+      {0x11, 0x01},  // WriteExclusive
+      {0x02, 0x02},  // ReadWriteCompat
+      {0x40, 0x00},  // ReadDenyNone
+      {0x41, 0x01},  // WriteDenyNone
+  };
+  if (kind >= std::size(kModeBytes)) return;
+  state.openMode = state.dosMajor >= 3 ? kModeBytes[kind].sharing : kModeBytes[kind].plain;
 }
 
 uint8_t OpenMode() {
