@@ -43,19 +43,8 @@ std::string Cut(std::string_view text) {
   return std::string(text.substr(0, kNodeLineLength));
 }
 
-// The file as the game reads it: 16 lines, each ended by CR LF. A line
-// never carries a line end or an end-of-text mark of its own (a Ctrl-J or
-// Ctrl-Z typed into a field), which would move every later setting off its
-// place or hide it.
-std::string FileText() {
-  std::string text;
-  for (const std::string& line : config.lines) {
-    for (char ch : std::string_view(line).substr(0, kNodeLineLength)) {
-      if (ch != '\r' && ch != '\n' && ch != kCtrlZ) text += ch;
-    }
-    text += "\r\n";
-  }
-  return text;
+std::string Header(int16_t n) {
+  return "**Orvandel's Node Data System, for node " + common::DecimalText(n);
 }
 
 }  // namespace
@@ -70,6 +59,26 @@ void ResetNodeModule() {
 
 void SetNodeLine(int k, std::string_view text) {
   config.line(k) = Cut(text);
+}
+
+void SetNewNodeLines(int16_t n) {
+  SetNodeLine(1, Header(n));
+  for (size_t k = 0; k < kNewNodeLines.size(); ++k) config.lines[k + 1] = kNewNodeLines[k];
+}
+
+// The file as the game reads it: 16 lines, each ended by CR LF. A line
+// never carries a line end or an end-of-text mark of its own (a Ctrl-J or
+// Ctrl-Z typed into a field), which would move every later setting off its
+// place or hide it.
+std::string NodeFileText() {
+  std::string text;
+  for (const std::string& line : config.lines) {
+    for (char ch : std::string_view(line).substr(0, kNodeLineLength)) {
+      if (ch != '\r' && ch != '\n' && ch != kCtrlZ) text += ch;
+    }
+    text += "\r\n";
+  }
+  return text;
 }
 
 std::string NodeFileName(int16_t n) {
@@ -104,7 +113,7 @@ void ReadNodeFile(int16_t n) {
 }
 
 void WriteNodeFile(int16_t n) {
-  const std::string text = FileText();
+  const std::string text = NodeFileText();
   const std::string name = NodeFileName(n);
   common::RecordFile file;
   // The creation takes its locks before it empties the file: a node that
@@ -128,7 +137,7 @@ void LoadOrCreateNode(int16_t n) {
   if (common::DataFileIsThere(NodeFileName(1))) {
     ReadNodeFile(1);
   } else {
-    for (size_t k = 0; k < kNewNodeLines.size(); ++k) config.lines[k + 1] = kNewNodeLines[k];
+    SetNewNodeLines(n);
   }
   if (n != 1) {
     console::PrintLine("`c  ** Creating Node " + common::DecimalText(n) +
@@ -136,7 +145,7 @@ void LoadOrCreateNode(int16_t n) {
     console::PrintLine("");
     console::MorePause();
   }
-  SetNodeLine(1, "**Orvandel's Node Data System, for node " + common::DecimalText(n));
+  SetNodeLine(1, Header(n));
   WriteNodeFile(n);
 }
 

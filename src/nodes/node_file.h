@@ -30,6 +30,11 @@ void ResetNodeModule();
 
 // Sets line k, cut to the 50 characters a line can hold.
 void SetNodeLine(int k, std::string_view text);
+// Node n's header and the settings of a node made when neither its own file
+// nor node 1's is there.
+void SetNewNodeLines(int16_t n);
+// The 16 lines as NODE<n>.DAT holds them.
+std::string NodeFileText();
 
 // The data directory + "NODE" + n + ".DAT" (NODE3.DAT, NODE-2.DAT), found
 // whatever its letter case.
