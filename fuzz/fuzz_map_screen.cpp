@@ -53,16 +53,10 @@ void ReadEveryField() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::ScratchDirectory(fuzz_support::Enter::kYes);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
-  fuzz_support::ResetForInput("./");
+  fuzz_support::ResetInScratchDirectory();
   world::InitMapState();
-  fuzz_support::EmptyDirectory("./");
 
   const int n = input.ConsumeIntegral<int16_t>() % 8;
   const bool import = input.ConsumeBool();

@@ -91,6 +91,15 @@ inline void ResetForInput(const std::string& dataDirectory) {
   game::SetDataDirectory(dataDirectory);
 }
 
+// Before each input of a target that works in its scratch directory, as
+// current and data directory ("./"): the reset above, and no file left over
+// from the input before.
+inline void ResetInScratchDirectory() {
+  ScratchDirectory(Enter::kYes);
+  ResetForInput("./");
+  EmptyDirectory("./");
+}
+
 // The cursor must stay on the 80 x 25 screen whatever the input did.
 inline void CheckCursorOnScreen() {
   const int column = console::CursorColumn();

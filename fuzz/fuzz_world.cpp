@@ -65,16 +65,10 @@ std::vector<uint8_t> Bytes(FuzzedDataProvider& input, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::ScratchDirectory(fuzz_support::Enter::kYes);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
-  fuzz_support::ResetForInput("./");
+  fuzz_support::ResetInScratchDirectory();
   world::InitMapState();
-  fuzz_support::EmptyDirectory("./");
 
   // WORLD.DAT: missing, one whole record, or any length.
   switch (input.ConsumeIntegralInRange<int>(0, 2)) {

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "common/files.h"
+
 namespace testing_support {
 namespace {
 
@@ -94,6 +96,38 @@ void HolderProcess::Kill() {
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
   pid_ = -1;
+}
+
+std::unique_ptr<HolderProcess> HoldFile(const std::string& path, uint8_t kind, size_t recordSize) {
+  // Lives in the child, where both calls run.
+  auto held = std::make_shared<common::RecordFile>();
+  return std::make_unique<HolderProcess>(
+      [held, path, kind, recordSize] {
+        common::SetOpenMode(kind);
+        return held->OpenExisting(path, recordSize);
+      },
+      [held] { held->Close(); });
+}
+
+ReleaseLater::ReleaseLater(platform::FakeClock& clock, HolderProcess& holder, int64_t afterMs)
+    : clock_(clock), holder_(holder), startMs_(clock.MsSinceMidnight()), afterMs_(afterMs) {
+  clock_.onAdvanceContext = this;
+  clock_.onAdvance = WhenDue;
+}
+
+ReleaseLater::~ReleaseLater() {
+  clock_.onAdvance = nullptr;
+  clock_.onAdvanceContext = nullptr;
+}
+
+void ReleaseLater::WhenDue(platform::FakeClock& clock, void* context) {
+  auto* release = static_cast<ReleaseLater*>(context);
+  const int64_t day = 24LL * 3600 * 1000;
+  const int64_t passed = (clock.MsSinceMidnight() - release->startMs_ + day) % day;
+  if (!release->done_ && passed >= release->afterMs_) {
+    release->done_ = true;
+    release->acknowledged_ = release->holder_.Release();
+  }
 }
 
 }  // namespace testing_support

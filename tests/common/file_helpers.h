@@ -4,9 +4,13 @@
 // the game's nodes does.
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/clock.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
@@ -36,6 +40,35 @@ class HolderProcess {
   pid_t pid_ = -1;
   int line_ = -1;  // a socket to the child
   int openResult_ = -1;
+};
+
+// A node of the game holding path open with the sharing kind (one of
+// common::OpenMode) until released.
+std::unique_ptr<HolderProcess> HoldFile(const std::string& path, uint8_t kind,
+                                        size_t recordSize = 1);
+
+// Makes holder release what it holds once clock has moved afterMs on from
+// now, across midnight too. One try only: a holder that does not answer
+// stays unacknowledged. The clock forgets the release when this ends.
+class ReleaseLater {
+ public:
+  ReleaseLater(platform::FakeClock& clock, HolderProcess& holder, int64_t afterMs);
+  ~ReleaseLater();
+  ReleaseLater(const ReleaseLater&) = delete;
+  ReleaseLater& operator=(const ReleaseLater&) = delete;
+
+  // True once the holder acknowledged the release.
+  bool acknowledged() const { return acknowledged_; }
+
+ private:
+  static void WhenDue(platform::FakeClock& clock, void* context);
+
+  platform::FakeClock& clock_;
+  HolderProcess& holder_;
+  int64_t startMs_;
+  int64_t afterMs_;
+  bool done_ = false;
+  bool acknowledged_ = false;
 };
 
 }  // namespace testing_support

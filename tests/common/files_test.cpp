@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,26 +17,15 @@ namespace {
 using common::OpenMode;
 using common::RecordFile;
 using common::SetOpenMode;
-using testing_support::HolderProcess;
+using testing_support::HoldFile;
 using testing_support::ReadWholeFile;
+using testing_support::ReleaseLater;
 using testing_support::ScratchDirectory;
 using testing_support::WriteWholeFile;
 
 class Files : public testing_support::ConsoleTest {
  protected:
-  // A node of the game holding path open with kind until released.
-  std::unique_ptr<HolderProcess> Hold(const std::string& path, uint8_t kind) {
-    auto holder = std::make_unique<HolderProcess>(
-        [this, path, kind] {
-          SetOpenMode(kind);
-          return heldByChild.OpenExisting(path, 1);
-        },
-        [this] { heldByChild.Close(); });
-    return holder;
-  }
-
   ScratchDirectory dir;
-  RecordFile heldByChild;  // used only inside holder processes
 };
 
 TEST_F(Files, OpenModeBytesByKindAndDosVersion) {
@@ -101,7 +91,7 @@ TEST_F(Files, ExistsAsDosWouldSee) {
   EXPECT_EQ(OpenMode(), 0x40);  // the caller's choice is overridden
   EXPECT_FALSE(common::FileExists(dir.path()));
 
-  auto holder = Hold(path, common::WriteExclusive);
+  auto holder = HoldFile(path, common::WriteExclusive);
   ASSERT_EQ(holder->openResult(), 0);
   EXPECT_FALSE(common::FileExists(path));
   // ...but the sysop's file is there, and must never be replaced.
@@ -112,13 +102,13 @@ TEST_F(Files, DeleteFileSparesHeldFiles) {
   const std::string path = dir.File("TRADER.DAT");
   WriteWholeFile(path, "players");
   {
-    auto holder = Hold(path, common::ReadWriteCompat);
+    auto holder = HoldFile(path, common::ReadWriteCompat);
     ASSERT_EQ(holder->openResult(), 0);
     common::DeleteFile(path);
     EXPECT_EQ(ReadWholeFile(path), "players");
   }
   {
-    auto holder = Hold(path, common::WriteExclusive);
+    auto holder = HoldFile(path, common::WriteExclusive);
     ASSERT_EQ(holder->openResult(), 0);
     common::DeleteFile(path);
     EXPECT_EQ(ReadWholeFile(path), "players");
@@ -228,7 +218,7 @@ TEST_F(Files, SharedTextFileWritesIn128BytePieces) {
 TEST_F(Files, SharedTextFileRespectsHolders) {
   const std::string path = dir.File("NODE1.DAT");
   WriteWholeFile(path, "line\r\n");
-  auto holder = Hold(path, common::WriteExclusive);
+  auto holder = HoldFile(path, common::WriteExclusive);
   ASSERT_EQ(holder->openResult(), 0);
   common::SharedTextFile file;
   file.Assign(path);
@@ -236,24 +226,6 @@ TEST_F(Files, SharedTextFileRespectsHolders) {
   EXPECT_EQ(common::LastDosError(), 5);
   EXPECT_EQ(file.Create(), 5);
   EXPECT_EQ(ReadWholeFile(path), "line\r\n");
-}
-
-struct Release {
-  HolderProcess* holder = nullptr;
-  int64_t startMs = 0;
-  int64_t afterMs = 0;
-  bool done = false;
-  bool acknowledged = false;
-};
-
-void ReleaseWhenDue(platform::FakeClock& clock, void* context) {
-  auto* release = static_cast<Release*>(context);
-  const int64_t day = 24LL * 3600 * 1000;
-  const int64_t passed = (clock.MsSinceMidnight() - release->startMs + day) % day;
-  if (!release->done && passed >= release->afterMs) {
-    release->done = true;
-    release->acknowledged = release->holder->Release();
-  }
 }
 
 TEST_F(Files, RetryWhileDeniedWaitsForANode) {
@@ -274,13 +246,10 @@ TEST_F(Files, RetryWhileDeniedWaitsForANode) {
   };
   for (const Case& c : cases) {
     clock.Set(c.hour, c.minute, c.second, 0);
-    auto holder = Hold(path, common::WriteExclusive);
+    auto holder = HoldFile(path, common::WriteExclusive);
     ASSERT_EQ(holder->openResult(), 0);
-    Release release{holder.get(), clock.MsSinceMidnight(), c.releaseAfterMs};
-    if (c.releaseAfterMs >= 0) {
-      clock.onAdvance = ReleaseWhenDue;
-      clock.onAdvanceContext = &release;
-    }
+    std::optional<ReleaseLater> release;
+    if (c.releaseAfterMs >= 0) release.emplace(clock, *holder, c.releaseAfterMs);
     const int64_t sleptBefore = clock.SleptMs();
     int attempts = 0;
     RecordFile file;
@@ -289,12 +258,11 @@ TEST_F(Files, RetryWhileDeniedWaitsForANode) {
       SetOpenMode(common::ReadDenyWrite);
       return file.OpenExisting(path, 1);
     });
-    clock.onAdvance = nullptr;
     EXPECT_EQ(result, c.result) << c.hour << ":" << c.minute;
     EXPECT_EQ(attempts, c.attempts) << c.hour << ":" << c.minute;
     EXPECT_EQ(clock.SleptMs() - sleptBefore, c.sleptMs);
-    if (c.releaseAfterMs >= 0) {
-      EXPECT_TRUE(release.acknowledged);
+    if (release) {
+      EXPECT_TRUE(release->acknowledged());
     }
   }
 }
@@ -311,7 +279,7 @@ TEST_F(Files, OpenExistingOrStopNeverGivesUpSilently) {
   WriteWholeFile(path, "settings");
   RecordFile file;
   {
-    auto holder = Hold(path, common::WriteExclusive);
+    auto holder = HoldFile(path, common::WriteExclusive);
     ASSERT_EQ(holder->openResult(), 0);
     try {
       common::OpenExistingOrStop(file, path, 8, "loading GAME.DAT");
@@ -324,11 +292,8 @@ TEST_F(Files, OpenExistingOrStopNeverGivesUpSilently) {
     EXPECT_EQ(clock.SleptMs(), 10000);
     EXPECT_EQ(ReadWholeFile(path), "settings");
 
-    Release release{holder.get(), clock.MsSinceMidnight(), 1500};
-    clock.onAdvance = ReleaseWhenDue;
-    clock.onAdvanceContext = &release;
+    ReleaseLater release(clock, *holder, 1500);
     common::OpenExistingOrStop(file, path, 8, "loading GAME.DAT");
-    clock.onAdvance = nullptr;
     EXPECT_TRUE(file.IsOpen());
     file.Close();
   }

@@ -13,9 +13,10 @@ namespace {
 using players::PlayerRecord;
 using testing_support::AccountIn;
 using testing_support::FileOf;
-using testing_support::HolderProcess;
+using testing_support::HoldFile;
 using testing_support::MakeAccount;
 using testing_support::ReadBytes;
+using testing_support::ReleaseLater;
 using testing_support::WriteBytes;
 
 std::vector<uint8_t> Pattern(size_t size) {
@@ -224,28 +225,12 @@ TEST_F(PlayerFileTest, AWriteWaitsForANodeWithoutAMessage) {
   players::ReadAccount(2);
   players::TheEditingBuffer().setBankGold(-40);
 
-  common::RecordFile held;
-  HolderProcess node(
-      [&] {
-        common::SetOpenMode(common::WriteExclusive);
-        return held.OpenExisting(Trader(), 1193);
-      },
-      [&] { held.Close(); });
-  ASSERT_EQ(node.openResult(), 0);
-  struct Release {
-    HolderProcess* node;
-    int64_t at;
-    bool done = false;
-  } release{&node, clock.MsSinceMidnight() + 3000};
-  clock.onAdvanceContext = &release;
-  clock.onAdvance = [](platform::FakeClock& c, void* context) {
-    auto* r = static_cast<Release*>(context);
-    if (!r->done && c.MsSinceMidnight() >= r->at) r->done = r->node->Release();
-  };
+  auto node = HoldFile(Trader(), common::WriteExclusive, 1193);
+  ASSERT_EQ(node->openResult(), 0);
+  ReleaseLater release(clock, *node, 3000);
   const console::Screen before = screen();
   players::WriteAccount(2);
-  clock.onAdvance = nullptr;
-  EXPECT_TRUE(release.done);
+  EXPECT_TRUE(release.acknowledged());
   EXPECT_EQ(clock.SleptMs(), 3000);
   EXPECT_EQ(screen(), before);  // not a word to the operator
 
@@ -258,14 +243,8 @@ TEST_F(PlayerFileTest, AWriteWaitsForANodeWithoutAMessage) {
 
 TEST_F(PlayerFileTest, ANodeHoldingTheFileForTheWholeWaitIsReported) {
   WriteBytes(Trader(), Pattern(1193 * 2));
-  common::RecordFile held;
-  HolderProcess node(
-      [&] {
-        common::SetOpenMode(common::WriteExclusive);
-        return held.OpenExisting(Trader(), 1193);
-      },
-      [&] { held.Close(); });
-  ASSERT_EQ(node.openResult(), 0);
+  auto node = HoldFile(Trader(), common::WriteExclusive, 1193);
+  ASSERT_EQ(node->openResult(), 0);
   for (auto step : {+[] { players::ReadAccount(1); }, +[] { players::WriteAccount(1); },
                     +[] { players::LoadAccountList(); }}) {
     platform::ProgramStop stop = StopOf(step);

@@ -187,27 +187,11 @@ TEST_F(MapFileTest, AFailedAppendWriteHaltsWithANonZeroCode) {
 TEST_F(MapFileTest, AHeldMapDatIsWaitedForAndAppendedTo) {
   const auto before = MapFile(2);
   WriteBytes(File("MAP.DAT"), before);
-  common::RecordFile held;
-  testing_support::HolderProcess node(
-      [&] {
-        common::SetOpenMode(common::WriteExclusive);
-        return held.OpenExisting(File("MAP.DAT"), 1);
-      },
-      [&] { held.Close(); });
-  ASSERT_EQ(node.openResult(), 0);
-  struct Release {
-    testing_support::HolderProcess* node;
-    int64_t at;
-    bool done = false;
-  } release{&node, clock.MsSinceMidnight() + 3000};
-  clock.onAdvanceContext = &release;
-  clock.onAdvance = [](platform::FakeClock& c, void* context) {
-    auto* r = static_cast<Release*>(context);
-    if (!r->done && c.MsSinceMidnight() >= r->at) r->done = r->node->Release();
-  };
+  auto node = testing_support::HoldFile(File("MAP.DAT"), common::WriteExclusive);
+  ASSERT_EQ(node->openResult(), 0);
+  testing_support::ReleaseLater release(clock, *node, 3000);
   EXPECT_EQ(world::CreateScreen(7), 3);
-  clock.onAdvance = nullptr;
-  EXPECT_TRUE(release.done);
+  EXPECT_TRUE(release.acknowledged());
   EXPECT_GE(clock.SleptMs(), 3000);
   const auto after = ReadBytes(File("MAP.DAT"));
   ASSERT_EQ(after.size(), 3 * kSize);
@@ -218,14 +202,8 @@ TEST_F(MapFileTest, AHeldMapDatIsWaitedForAndAppendedTo) {
 TEST_F(MapFileTest, AMapDatHeldForGoodStopsAndStaysAsItWas) {
   const auto before = MapFile(2);
   WriteBytes(File("MAP.DAT"), before);
-  common::RecordFile held;
-  testing_support::HolderProcess node(
-      [&] {
-        common::SetOpenMode(common::WriteExclusive);
-        return held.OpenExisting(File("MAP.DAT"), 1);
-      },
-      [&] { held.Close(); });
-  ASSERT_EQ(node.openResult(), 0);
+  auto node = testing_support::HoldFile(File("MAP.DAT"), common::WriteExclusive);
+  ASSERT_EQ(node->openResult(), 0);
   auto stop = StopOf([] { world::CreateScreen(1); });
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->exitCode, 5);

@@ -293,28 +293,12 @@ TEST_F(WorldEditorTest, EnterWaitsForAHeldMapDatThenAppends) {
   WriteWorld({{5, 1, 1}});
   const auto map = MapFile(1);
   WriteBytes(File("MAP.DAT"), map);
-  common::RecordFile held;
-  testing_support::HolderProcess node(
-      [&] {
-        common::SetOpenMode(common::WriteExclusive);
-        return held.OpenExisting(File("MAP.DAT"), 1);
-      },
-      [&] { held.Close(); });
-  ASSERT_EQ(node.openResult(), 0);
-  struct Release {
-    testing_support::HolderProcess* node;
-    int64_t at;
-    bool done = false;
-  } release{&node, clock.MsSinceMidnight() + 3000};
-  clock.onAdvanceContext = &release;
-  clock.onAdvance = [](platform::FakeClock& c, void* context) {
-    auto* r = static_cast<Release*>(context);
-    if (!r->done && c.MsSinceMidnight() >= r->at) r->done = r->node->Release();
-  };
+  auto node = testing_support::HoldFile(File("MAP.DAT"), common::WriteExclusive);
+  ASSERT_EQ(node->openResult(), 0);
+  testing_support::ReleaseLater release(clock, *node, 3000);
   keys.Press({Extended(scan::kRight), kEnter, Char('q')});
   Run();
-  clock.onAdvance = nullptr;
-  EXPECT_TRUE(release.done);
+  EXPECT_TRUE(release.acknowledged());
   EXPECT_GE(clock.SleptMs(), 3000);
   const auto after = ReadBytes(File("MAP.DAT"));
   ASSERT_EQ(after.size(), 2 * world::kMapScreenSize);
