@@ -61,12 +61,6 @@ class PlayerTest : public ShellTest {
   void WriteAccounts(const std::vector<players::PlayerRecord>& accounts) {
     WriteBytes(Trader(), FileOf(accounts));
   }
-  // The screen rows from..to joined, for finding a line among them.
-  std::string Rows(int from = 1, int to = 25) const {
-    std::string text;
-    for (int row = from; row <= to; ++row) text += console::TheScreen().RowText(row) + "\n";
-    return text;
-  }
 };
 
 // Hands out the scripted keys; before key number `at` (from 1) is read, runs
