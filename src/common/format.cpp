@@ -120,6 +120,32 @@ int32_t ParseNumber(std::string_view text) {
   return static_cast<int32_t>(0u - static_cast<uint32_t>(value));
 }
 
+std::optional<WideNumber> ReadWideNumber(std::string_view text) {
+  const UnmarkedNumber unmarked = RemoveNumberMarks(text);
+  const std::string& work = unmarked.text;
+  WideNumber number;
+  number.negative = unmarked.negative;
+  size_t p = 0;
+  while (p < work.size() && work[p] == ' ') ++p;
+  if (p < work.size() && (work[p] == '+' || work[p] == '-')) {
+    if (work[p] == '-') number.negative = !number.negative;
+    ++p;
+  }
+  if (p < work.size() && work[p] == '$') {
+    number.hexadecimal = true;
+    ++p;
+  }
+  if (p >= work.size()) return std::nullopt;
+  for (; p < work.size(); ++p) {
+    const int digit =
+        number.hexadecimal ? HexValue(work[p]) : (IsDigit(work[p]) ? work[p] - '0' : -1);
+    if (digit < 0) return std::nullopt;
+    number.magnitude =
+        std::min(number.magnitude * (number.hexadecimal ? 16 : 10) + digit, kWideNumberLimit);
+  }
+  return number;
+}
+
 std::string TwoDigitText(uint16_t value) {
   std::string text = DecimalText(value);
   if (text.size() == 1) text.insert(text.begin(), '0');

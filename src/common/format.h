@@ -2,6 +2,7 @@
 // Text and number formatting. Texts are byte strings (code page 437) of at
 // most 255 characters; a result that would be longer is cut to 255.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,19 @@ struct UnmarkedNumber {
   bool negative = false;
 };
 UnmarkedNumber RemoveNumberMarks(std::string_view text);
+// A typed number read as ParseNumber reads it but at its true size, so that
+// an editor can tell a number too large for its field from no number at all.
+// Hexadecimal digits give their plain magnitude here, not a 32-bit pattern.
+// The magnitude stops growing at kWideNumberLimit, beyond any field. Nothing
+// when the text is no number.
+constexpr int64_t kWideNumberLimit = int64_t{1} << 40;
+struct WideNumber {
+  int64_t magnitude = 0;
+  bool negative = false;
+  bool hexadecimal = false;
+  int64_t value() const { return negative ? -magnitude : magnitude; }
+};
+std::optional<WideNumber> ReadWideNumber(std::string_view text);
 std::string TwoDigitText(uint16_t value);
 std::string ClockStamp();                        // "3:07 PM on 04/09 "
 std::string VisibleText(std::string_view text);  // colour codes removed

@@ -1,7 +1,5 @@
 #include "items/item_editor.h"
 
-#include <algorithm>
-#include <cctype>
 #include <limits>
 #include <string>
 
@@ -99,33 +97,13 @@ std::string ItemListLine(int number, std::string_view name, int32_t goldValue) {
 int64_t TypedNumber(std::string_view text) {
   const int32_t parsed = common::ParseNumber(text);
   // ParseNumber gives 0 for a decimal number that overflows, as for a text
-  // that is no number. Reading the digits again in the same way (commas
-  // dropped, every "-" taken out but one that moves into a taken-out place)
-  // tells the two apart and gives the number at its true size.
-  auto [work, negative] = common::RemoveNumberMarks(text);
-  size_t p = work.find_first_not_of(' ');
-  if (p == std::string::npos) return parsed;
-  if (work[p] == '+' || work[p] == '-') {
-    if (work[p] == '-') negative = !negative;
-    ++p;
-  }
-  constexpr int64_t kBeyondAnyField = int64_t{1} << 40;
-  const bool hexadecimal = p < work.size() && work[p] == '$';
-  if (hexadecimal) ++p;
-  const char* const digits = hexadecimal ? "0123456789ABCDEFabcdef" : "0123456789";
-  if (p == work.size() || work.find_first_not_of(digits, p) != std::string::npos)
-    return parsed;  // no number at all
-  int64_t magnitude = 0;
-  for (; p < work.size(); ++p) {
-    const int64_t digit = std::isdigit(static_cast<unsigned char>(work[p]))
-                              ? work[p] - '0'
-                              : std::toupper(static_cast<unsigned char>(work[p])) - 'A' + 10;
-    magnitude = std::min(magnitude * (hexadecimal ? 16 : 10) + digit, kBeyondAnyField);
-  }
+  // that is no number. The number read at its true size tells the two apart.
+  const std::optional<common::WideNumber> read = common::ReadWideNumber(text);
+  if (!read) return parsed;  // no number at all
   // Hexadecimal is a 32-bit pattern ($FFFFFFFF is -1): too large only when
   // it needs more than 32 bits.
-  if (hexadecimal) return magnitude > 0xFFFFFFFF ? kBeyondAnyField : parsed;
-  return negative ? -magnitude : magnitude;
+  if (read->hexadecimal) return read->magnitude > 0xFFFFFFFF ? common::kWideNumberLimit : parsed;
+  return read->value();
 }
 
 void ExportItemList() {

@@ -22,42 +22,9 @@ constexpr uint8_t kBell = 7;
 constexpr uint8_t kEnter = 13;
 constexpr int kFieldColumn = 27;
 constexpr std::string_view kEditorKeys = "ABCDEFGHIJKLMNOS[]Q";
-// Far beyond any field, so that a long run of digits cannot overflow.
-constexpr int64_t kHuge = INT64_C(1) << 40;
 
 uint8_t Upper(uint8_t ch) {
   return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32) : ch;
-}
-
-int HexValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  return -1;
-}
-
-// The number conversion of the game's number reading, in 64 bits: leading
-// blanks, a sign, decimal digits or "$" and hex digits, every character
-// used. Nothing when the text is not a number.
-std::optional<int64_t> ConvertWide(std::string_view text) {
-  size_t p = 0;
-  while (p < text.size() && text[p] == ' ') ++p;
-  bool negative = false;
-  if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
-    negative = text[p] == '-';
-    ++p;
-  }
-  if (p >= text.size()) return std::nullopt;
-  const bool hex = text[p] == '$';
-  if (hex && ++p >= text.size()) return std::nullopt;
-  int64_t value = 0;
-  for (; p < text.size(); ++p) {
-    const int digit =
-        hex ? HexValue(text[p]) : (text[p] >= '0' && text[p] <= '9' ? text[p] - '0' : -1);
-    if (digit < 0) return std::nullopt;
-    value = std::min(value * (hex ? 16 : 10) + digit, kHuge);
-  }
-  return negative ? -value : value;
 }
 
 // Sounded where a typed value is refused and the field keeps its value.
@@ -177,12 +144,12 @@ int SearchForPlayer() {
 }  // namespace
 
 std::optional<int32_t> FieldNumber(std::string_view text, int64_t min, int64_t max) {
-  // As the game's number reading does it: "," are left out, and every "-"
-  // makes the number negative once, whichever place it stands in.
-  const auto [work, negative] = common::RemoveNumberMarks(text);
-  std::optional<int64_t> value = ConvertWide(work);
-  if (!value) return 0;
-  const int64_t number = negative ? -*value : *value;
+  // Read at its true size, so that a number too large for the field is
+  // refused rather than wrapped; hexadecimal is its plain value, not a 32-bit
+  // pattern, so "$FFFFFFFF" does not become -1.
+  const std::optional<common::WideNumber> read = common::ReadWideNumber(text);
+  if (!read) return 0;
+  const int64_t number = read->value();
   if (number < min || number > max) return std::nullopt;
   return static_cast<int32_t>(number);
 }

@@ -20,9 +20,6 @@ struct PlayerFileState {
   // The account as ReadAccount gave it: what the operator changed is what
   // differs from it.
   PlayerRecord loaded;
-  // Used while the list is built, so that building it never disturbs the
-  // account being edited.
-  PlayerRecord scan;
   std::array<AccountEntry, kMaxAccounts + 1> list{};  // entries 1 to kMaxAccounts
   int count = 0;
   int64_t inFile = 0;
@@ -154,16 +151,19 @@ void LoadAccountList() {
   common::SetOpenMode(common::ReadDenyNone);
   common::RecordFile file;
   OpenOrStop(file, path, "opening TRADER.DAT");
+  // Read apart from the editing buffer, so that building the list never
+  // disturbs the account being edited.
+  PlayerRecord scan;
   int n = 1;
   for (;;) {
     SeekOrStop(file, n, "reading TRADER.DAT");
-    if (common::RetryWhileDenied([&] { return file.Read(state.scan.data()); }) != 0) {
+    if (common::RetryWhileDenied([&] { return file.Read(scan.data()); }) != 0) {
       StopReadError(file);
     }
     AccountEntry& entry = state.list[static_cast<size_t>(n)];
-    entry.handle = state.scan.handle();
-    entry.isBusy = state.scan.isBusy();
-    entry.isBattling = state.scan.isBattling();
+    entry.handle = scan.handle();
+    entry.isBusy = scan.isBusy();
+    entry.isBattling = scan.isBattling();
     // Nodes may add accounts meanwhile: the end is where the file ends now.
     const uint64_t position = static_cast<uint64_t>(n) * kPlayerRecordSize;
     if (position >= common::FileLength(path) || n == kMaxAccounts) break;

@@ -24,37 +24,6 @@ using common::GroupedDecimalText;
 constexpr int kFieldBackground = 5;
 constexpr int kFieldForeground = 15;
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool IsHexDigit(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// True when text is a number that only failed to read because it is too
-// large for 32 bits: the "-" signs taken out as the number reader does,
-// what is left is blanks, a sign, and decimal digits or "$" and hex digits,
-// not all of them 0.
-bool IsNumberTooLarge(std::string_view text) {
-  const std::string work = common::RemoveNumberMarks(text).text;
-  size_t p = 0;
-  while (p < work.size() && work[p] == ' ') ++p;
-  if (p < work.size() && (work[p] == '+' || work[p] == '-')) ++p;
-  bool hex = false;
-  if (p < work.size() && work[p] == '$') {
-    hex = true;
-    ++p;
-  }
-  if (p >= work.size()) return false;
-  bool nonZero = false;
-  for (; p < work.size(); ++p) {
-    if (!(hex ? IsHexDigit(work[p]) : IsDigit(work[p]))) return false;
-    if (work[p] != '0') nonZero = true;
-  }
-  return nonZero;
-}
-
 // The answer of a field that showed initial in maxLength cells is the value
 // it started with: Enter without a change gives the shown part of it, Esc
 // the whole of it.
@@ -90,7 +59,12 @@ constexpr int32_t kI16Low = -32768, kI16High = 32767;
 
 std::optional<int32_t> NumberWithin(std::string_view text, int32_t lowest, int32_t highest) {
   const int32_t value = common::ParseNumber(text);
-  if (value == 0 && IsNumberTooLarge(text)) return std::nullopt;
+  // ParseNumber gives 0 both for no number and for one too large for 32
+  // bits; only the latter is refused.
+  if (value == 0) {
+    const std::optional<common::WideNumber> read = common::ReadWideNumber(text);
+    if (read && read->magnitude != 0) return std::nullopt;
+  }
   if (value < lowest || value > highest) return std::nullopt;
   return value;
 }

@@ -5,7 +5,6 @@
 #include "common/files.h"
 #include "platform/stop.h"
 #include "players/player_fixture.h"
-#include "support/watched_keys.h"
 
 namespace {
 
@@ -27,16 +26,8 @@ class DiagnosticsTest : public testing_support::PlayerTest {
   }
   std::string Update() const { return File("UPDATE.TMP"); }
   // Runs the listing to its end; the keys asked for must all be given.
-  void Run() {
-    testing_support::WatchedKeys watched(keys);
-    platform::SetKeySource(&watched);
-    maintenance::ShowDiagnostics();
-    platform::SetKeySource(&keys);
-    seen = std::move(watched.seen);
-    EXPECT_EQ(keys.Remaining(), 0u);
-  }
+  void Run() { RunWatched(maintenance::ShowDiagnostics); }
   std::string Row(int row) { return screen().RowText(row); }
-  std::vector<console::Screen> seen;
 };
 
 TEST_F(DiagnosticsTest, ListsEachRecordWithItsAccount) {

@@ -8,7 +8,6 @@
 #include "items/item_file.h"
 #include "platform/share.h"
 #include "players/player_fixture.h"
-#include "support/watched_keys.h"
 
 namespace {
 
@@ -69,17 +68,8 @@ class PlayerEditorTest : public testing_support::PlayerTest {
   }
   // Runs the editor with the keys scripted so far, keeping the screen at
   // every key it asks for.
-  void Run() {
-    testing_support::WatchedKeys watched(keys);
-    platform::SetKeySource(&watched);
-    players::PlayerEditor();
-    platform::SetKeySource(&keys);
-    seen = std::move(watched.seen);
-    EXPECT_EQ(keys.Remaining(), 0u);
-  }
+  void Run() { RunWatched(players::PlayerEditor); }
   std::string Row(size_t seenIndex, int row) const { return seen.at(seenIndex).RowText(row); }
-
-  std::vector<console::Screen> seen;
 };
 
 TEST_F(PlayerEditorTest, ShowsTheAccountOnItsRows) {

@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "players/player_file.h"
 #include "support/shell_fixture.h"
+#include "support/watched_keys.h"
 
 namespace testing_support {
 
@@ -61,12 +62,19 @@ class PlayerTest : public ShellTest {
   void WriteAccounts(const std::vector<players::PlayerRecord>& accounts) {
     WriteBytes(Trader(), FileOf(accounts));
   }
-  // The screen rows from..to joined, for finding a line among them.
-  std::string Rows(int from = 1, int to = 25) const {
-    std::string text;
-    for (int row = from; row <= to; ++row) text += console::TheScreen().RowText(row) + "\n";
-    return text;
+  // Runs f with the keys scripted so far, keeping in seen the screen as it
+  // stood at every key asked for; every scripted key must be used.
+  template <typename F>
+  void RunWatched(F f) {
+    WatchedKeys watched(keys);
+    platform::SetKeySource(&watched);
+    f();
+    platform::SetKeySource(&keys);
+    seen = std::move(watched.seen);
+    EXPECT_EQ(keys.Remaining(), 0u);
   }
+
+  std::vector<console::Screen> seen;
 };
 
 // Hands out the scripted keys; before key number `at` (from 1) is read, runs

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "players/player_fixture.h"
-#include "support/watched_keys.h"
 
 namespace {
 
@@ -64,18 +63,12 @@ class VariableEditorTest : public testing_support::PlayerTest {
   }
   template <typename F>
   void Run(F editor) {
-    testing_support::WatchedKeys watched(keys);
-    platform::SetKeySource(&watched);
-    editor();
-    platform::SetKeySource(&keys);
-    seen = std::move(watched.seen);
-    EXPECT_EQ(keys.Remaining(), 0u);
+    RunWatched(editor);
   }
 
   // VARLIST.DAT is looked for in the current directory.
   testing_support::TempDir cwd;
   testing_support::ChangeDirectory inCwd{cwd.path()};
-  std::vector<console::Screen> seen;
 };
 
 TEST_F(VariableEditorTest, FileLinesWhateverTheirEndsLengthsAndBytes) {
