@@ -15,6 +15,7 @@
 
 #include "common/clock.h"
 #include "common/errors.h"
+#include "common/format.h"
 #include "platform/clock.h"
 #include "platform/share.h"
 
@@ -86,8 +87,8 @@ int WriteErrorCode(int err) {
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; };
-    if (up(a[i]) != up(b[i])) return false;
+    if (UpperByte(static_cast<uint8_t>(a[i])) != UpperByte(static_cast<uint8_t>(b[i])))
+      return false;
   }
   return true;
 }

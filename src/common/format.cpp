@@ -12,7 +12,7 @@ void CutToMax(std::string& text) {
 }
 
 char UpperChar(char ch) {
-  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
+  return static_cast<char>(UpperByte(static_cast<uint8_t>(ch)));
 }
 
 bool IsDigit(char ch) {

@@ -41,6 +41,11 @@ void PadWithBlanks(std::string& text, int32_t length);
 void CutToWidth(std::string& text, int16_t width);
 std::string FitToWidth(std::string_view text, int16_t width);
 void ReplaceText(std::string_view find, std::string_view replacement, std::string& text, bool all);
+// Upper case of one byte as the game compares names and keys: only a-z
+// change; code page 437 letters above 127 stay as they are.
+constexpr uint8_t UpperByte(uint8_t ch) {
+  return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32) : ch;
+}
 std::string UpperText(std::string_view text);
 void TrimLeadingBlanks(std::string& text);
 void TrimTrailingBlanks(std::string& text);

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "common/format.h"
 #include "console/console.h"
 #include "console/print.h"
 #include "console/state.h"
@@ -23,10 +24,6 @@ struct KeysState {
   std::optional<uint8_t> pendingScan;
 };
 KeysState keysState;
-
-uint8_t UpperCased(uint8_t ch) {
-  return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch;
-}
 
 void EraseMarker() {
   WriteRaw("\b ");
@@ -79,7 +76,7 @@ uint8_t HotKeyPrompt(std::string_view keys, int column, int row, int initialItem
     MoveCursor(column, row - 1 + selection);
     WriteRawChar(kMarker);
     for (;;) {
-      const uint8_t k = UpperCased(ReadKey());
+      const uint8_t k = common::UpperByte(ReadKey());
       if (k == 0) {
         const uint8_t scan = ReadKey();
         if (scan == platform::scan::kUp) {

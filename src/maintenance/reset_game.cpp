@@ -29,8 +29,8 @@ void ResetGame() {
   console::PrintLine("");
   console::CursorUnderline();
   console::Print("  `2Do it? [`!N`2] : `%");
-  uint8_t key = console::ReadKeyPress();  // an extended key is a no as well
-  if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+  const uint8_t key =
+      common::UpperByte(console::ReadKeyPress());  // an extended key is a no as well
   console::PrintLine(std::string(1, static_cast<char>(key)));
   if (key != 'Y') return;
 

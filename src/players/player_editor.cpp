@@ -23,10 +23,6 @@ constexpr uint8_t kEnter = 13;
 constexpr int kFieldColumn = 27;
 constexpr std::string_view kEditorKeys = "ABCDEFGHIJKLMNOS[]Q";
 
-uint8_t Upper(uint8_t ch) {
-  return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32) : ch;
-}
-
 // Sounded where a typed value is refused and the field keeps its value.
 void Refuse() {
   console::WriteRawChar(kBell);
@@ -112,7 +108,7 @@ void EditInt16(int row, int length, int16_t value, void (PlayerRecord::*set)(int
 int SearchForPlayer() {
   console::PrintLine("`c  `r1  `%SEARCHING FOR A PLAYER  `r0`\\");
   console::Print("  `2Search by (`0B`2)BS name or `%KELP II `2(`0H`2)andle? `2: `%");
-  const uint8_t mode = Upper(console::ReadKeyPress());
+  const uint8_t mode = common::UpperByte(console::ReadKeyPress());
   console::PrintLine(Echo(mode) + "`\\");
   const bool byHandle = mode == 'H';
   console::Print(byHandle ? "  `2Enter handle : `%" : "  `2Enter BBS Name : `%");
@@ -132,8 +128,8 @@ int SearchForPlayer() {
       console::Print("  `0" + candidate.handle() + "`2? (`2Real name `0" + candidate.bbsName() +
                      "`2) [`0Y`2] : `%");
       const uint8_t answer = console::ReadKeyPress();
-      console::PrintLine(Echo(Upper(answer)));
-      if (answer == kEnter || Upper(answer) == 'Y') return i;
+      console::PrintLine(Echo(common::UpperByte(answer)));
+      if (answer == kEnter || common::UpperByte(answer) == 'Y') return i;
     }
   }
   console::PrintLine("  PLAYER NOT FOUND!`\\");

@@ -183,8 +183,8 @@ void WorldEditor() {
     const bool extended = key == 0;
     if (extended) {
       scanCode = console::ReadKey();
-    } else if (key >= 'a' && key <= 'z') {
-      key = static_cast<uint8_t>(key - 'a' + 'A');
+    } else {
+      key = common::UpperByte(key);
     }
 
     bool redrawn = false;
