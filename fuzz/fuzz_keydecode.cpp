@@ -1,7 +1,8 @@
 // Feeds the key decoder what a terminal might send, in pieces of any size,
 // with pauses (time-outs) anywhere. Every key it gives must be a PC key: a
 // character that is not 0, or character 0 with a scan code; after a pause
-// nothing may stay pending; and a plain arrow afterwards still decodes.
+// nothing may stay pending; a mouse report (X10, any three bytes) that starts
+// between keys gives no key; and a plain arrow afterwards still decodes.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -33,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       decoder.Timeout();
       TakeKeys(decoder);
       if (decoder.Pending()) abort();
+    }
+    if (!decoder.Pending() && input.ConsumeBool()) {
+      const std::string report = input.ConsumeBytesAsString(3);
+      decoder.Feed("\x1b[M");
+      decoder.Feed(report);
+      if (decoder.HasKey()) abort();
+      if (report.size() == 3 && decoder.Pending()) abort();
     }
   }
   decoder.Timeout();

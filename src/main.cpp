@@ -13,10 +13,16 @@
 int main(int argc, char** argv) {
   (void)argc;
   platform::Terminal& terminal = platform::TheTerminal();
-  if (!terminal.Open(&console::TheScreen())) {
-    std::fprintf(stderr,
-                 "k2cfg: this program needs a terminal on its standard input and output.\n");
-    return 1;
+  switch (terminal.Open(&console::TheScreen())) {
+    case platform::Terminal::OpenResult::kOpen:
+      break;
+    case platform::Terminal::OpenResult::kNoTerminal:
+      std::fprintf(stderr,
+                   "k2cfg: this program needs a terminal on its standard input and output.\n");
+      return 1;
+    case platform::Terminal::OpenResult::kDumbTerminal:
+      std::fprintf(stderr, "k2cfg: this program needs a full-screen terminal, and TERM is dumb.\n");
+      return 2;
   }
   platform::SetKeySource(&terminal);
 

@@ -103,15 +103,19 @@ int KeyDecoder::TimeoutMs() const {
     case State::Ground:
       return -1;
     case State::Escape:
+    case State::EscapeEscape:
       return kEscTimeoutMs;
+    case State::Ss3:
+      // ESC O alone is Alt+O: the rest of an SS3 key comes in the same burst.
+      return params_.empty() ? kEscTimeoutMs : kSequenceTimeoutMs;
     default:
       return kSequenceTimeoutMs;
   }
 }
 
 void KeyDecoder::Timeout() {
-  if (state_ == State::Escape) Emit(Char(27));
-  // ESC O alone is Alt+O; an SS3 key would have followed at once.
+  if (state_ == State::EscapeEscape) Emit(Char(27));
+  if (state_ == State::Escape || state_ == State::EscapeEscape) Emit(Char(27));
   if (state_ == State::Ss3 && params_.empty()) Emit(Extended(LetterScanCode('O')));
   state_ = State::Ground;
   params_.clear();
@@ -139,10 +143,49 @@ void KeyDecoder::Ground(uint8_t byte) {
 }
 
 void KeyDecoder::FinishCsi(uint8_t final) {
-  uint8_t scanCode = final == '~' ? ScanOfTilde(FirstParam(params_)) : ScanOfFinal(final);
-  // Private-mode and intermediate-byte sequences (mouse, focus) are no keys.
-  bool plain = params_.empty() || (params_[0] >= '0' && params_[0] <= ';');
-  if (scanCode != 0 && plain) Emit(Extended(scanCode));
+  // Mouse reports, which a terminal sends when a program before us left
+  // mouse tracking on: SGR (CSI < b ; x ; y M or m) here; X10 (CSI M and
+  // three bytes) is taken whole by its own state.
+  if (!params_.empty() && params_[0] == '<' && (final == 'M' || final == 'm')) return;
+  // Private-mode and intermediate-byte sequences (focus, reports) are no keys.
+  const bool plain = params_.empty() || (params_[0] >= '0' && params_[0] <= ';');
+  if (!plain) return;
+  uint8_t scanCode = 0;
+  if (final == '~' || final == '$' || final == '^' || final == '@') {
+    // vt220 CSI n ~; rxvt ends the same keys in $ (Shift), ^ (Ctrl) or @
+    // (Ctrl+Shift).
+    scanCode = ScanOfTilde(FirstParam(params_));
+  } else if (final >= 'a' && final <= 'd') {
+    // rxvt Shift+arrow
+    if (params_.empty()) scanCode = ScanOfFinal(static_cast<uint8_t>(final - 'a' + 'A'));
+  } else {
+    scanCode = ScanOfFinal(final);
+  }
+  if (scanCode != 0) Emit(Extended(scanCode));
+}
+
+// The byte after an ESC.
+void KeyDecoder::AfterEscape(uint8_t byte) {
+  state_ = State::Ground;
+  if (byte == '[') {
+    state_ = State::Csi;
+    params_.clear();
+  } else if (byte == 'O') {
+    state_ = State::Ss3;
+    params_.clear();
+  } else if (byte == 0x1B) {
+    state_ = State::EscapeEscape;
+  } else if (byte >= '1' && byte <= '9') {
+    Emit(Extended(static_cast<uint8_t>(scan::kAlt1 + byte - '1')));
+  } else if (byte == '0') {
+    Emit(Extended(scan::kAlt0));
+  } else if (LetterScanCode(byte) != 0) {
+    Emit(Extended(LetterScanCode(byte)));
+  } else if (byte < 0x20) {
+    // Esc followed by a control key: the Esc, then that key
+    Emit(Char(27));
+    Ground(byte);
+  }
 }
 
 void KeyDecoder::Feed(uint8_t byte) {
@@ -151,31 +194,32 @@ void KeyDecoder::Feed(uint8_t byte) {
       Ground(byte);
       return;
     case State::Escape:
-      state_ = State::Ground;
-      if (byte == '[') {
-        state_ = State::Csi;
-        params_.clear();
-      } else if (byte == 'O') {
-        state_ = State::Ss3;
-        params_.clear();
-      } else if (byte == 0x1B) {
-        Emit(Char(27));  // Esc pressed twice
-        state_ = State::Escape;
-      } else if (byte >= '1' && byte <= '9') {
-        Emit(Extended(static_cast<uint8_t>(scan::kAlt1 + byte - '1')));
-      } else if (byte == '0') {
-        Emit(Extended(scan::kAlt0));
-      } else if (LetterScanCode(byte) != 0) {
-        Emit(Extended(LetterScanCode(byte)));
-      } else if (byte < 0x20) {
-        // Esc followed by a control key: the Esc, then that key
+      AfterEscape(byte);
+      return;
+    case State::EscapeEscape:
+      if (byte == '[' || byte == 'O') {
+        // PuTTY and rxvt send Alt+key as ESC and the key's own sequence:
+        // the key, the Alt ignored (as in xterm's ESC [ 1 ; 3 B).
+        AfterEscape(byte);
+      } else {
+        // Esc pressed twice, or Esc and then Alt+key
         Emit(Char(27));
-        Ground(byte);
+        AfterEscape(byte);
       }
       return;
     case State::Csi:
       if (byte == '[' && params_.empty()) {
         state_ = State::LinuxFunction;  // ESC [ [ A .. E
+      } else if (byte == 'M' && params_.empty()) {
+        state_ = State::MouseX10;
+        utf8Left_ = 3;
+      } else if (byte == '$' && !params_.empty() &&
+                 params_.find_first_not_of("0123456789") == std::string::npos) {
+        // rxvt's Shift+key ending, where a terminal's reports would carry
+        // an intermediate "$" before their final byte
+        state_ = State::Ground;
+        FinishCsi(byte);
+        params_.clear();
       } else if (byte >= 0x20 && byte <= 0x3F) {
         if (params_.size() < kMaxParams) params_ += static_cast<char>(byte);
       } else if (byte >= 0x40 && byte <= 0x7E) {
@@ -197,6 +241,9 @@ void KeyDecoder::Feed(uint8_t byte) {
         params_.clear();
         if (uint8_t s = ScanOfFinal(byte)) {
           Emit(Extended(s));
+        } else if (byte >= 'a' && byte <= 'd') {
+          // rxvt Ctrl+arrow
+          Emit(Extended(ScanOfFinal(static_cast<uint8_t>(byte - 'a' + 'A'))));
         } else if (byte == 'M') {
           Emit(Char(13));  // keypad Enter in application keypad mode
         } else if (byte >= 'j' && byte <= 'y') {
@@ -216,6 +263,10 @@ void KeyDecoder::Feed(uint8_t byte) {
         Emit(Extended(static_cast<uint8_t>(scan::kF1 + byte - 'A')));
       else if (byte < 0x20 || byte >= 0x80)
         Ground(byte);
+      return;
+    case State::MouseX10:
+      // Button, column and row, one byte each, whatever their value.
+      if (--utf8Left_ == 0) state_ = State::Ground;
       return;
     case State::Utf8:
       if ((byte & 0xC0) != 0x80) {

@@ -5,15 +5,19 @@
 // Understood: printable ASCII, Enter, Tab and the Ctrl+letters as their byte;
 // Backspace (DEL or ^H) as 8; a lone Esc as 27; the cursor block and F1-F10
 // in their xterm, vt220, rxvt and Linux console forms (CSI and SS3, with any
-// modifier parameter ignored); the keypad in application mode (SS3 M for
-// Enter, SS3 j to y for * + , - . / and 0-9) as its ordinary characters;
-// Alt+digit and Alt+letter sent as ESC and the key; UTF-8 characters that
-// code page 437 holds, as their code page 437 byte. Everything else (mouse
-// reports, unknown sequences, broken UTF-8, Alt+punctuation) is dropped.
+// modifier ignored: xterm's parameter, rxvt's "$" / "^" / "@" endings and
+// its Shift+arrow CSI a-d and Ctrl+arrow SS3 a-d, and the ESC prefix that
+// PuTTY and rxvt put before a key held with Alt); the keypad in application
+// mode (SS3 M for Enter, SS3 j to y for * + , - . / and 0-9) as its ordinary
+// characters; Alt+digit and Alt+letter sent as ESC and the key; UTF-8
+// characters that code page 437 holds, as their code page 437 byte.
+// Everything else (mouse reports in the X10 and SGR forms, unknown
+// sequences, broken UTF-8, Alt+punctuation) is dropped whole.
 //
-// The decoder never reads the clock. A lone Esc cannot be told from the
-// start of a sequence until a short time has passed with no further byte; the
-// caller waits TimeoutMs() and then calls Timeout().
+// The decoder never reads the clock. A lone Esc (and ESC O, which is Alt+O
+// as well as the start of an SS3 key) cannot be told from the start of a
+// sequence until a short time has passed with no further byte; the caller
+// waits TimeoutMs() and then calls Timeout().
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -37,8 +41,9 @@ class KeyDecoder {
   void Feed(std::string_view bytes) {
     for (char c : bytes) Feed(static_cast<uint8_t>(c));
   }
-  // No byte arrived within TimeoutMs(): a lone Esc becomes the Esc key (and
-  // ESC O the Alt+O key); an unfinished sequence is dropped.
+  // No byte arrived within TimeoutMs(): a lone Esc becomes the Esc key (two
+  // of them two Escs, and ESC O the Alt+O key); an unfinished sequence is
+  // dropped.
   void Timeout();
   // -1 when nothing is pending, else how long to wait for more bytes.
   int TimeoutMs() const;
@@ -48,8 +53,20 @@ class KeyDecoder {
   Key NextKey();
 
  private:
-  enum class State { Ground, Escape, Csi, Ss3, LinuxFunction, Utf8 };
+  enum class State {
+    Ground,
+    Escape,
+    // ESC ESC: Esc twice, or Alt with a key that starts with ESC.
+    EscapeEscape,
+    Csi,
+    Ss3,
+    LinuxFunction,
+    // The three bytes of an X10 mouse report (ESC [ M b x y).
+    MouseX10,
+    Utf8
+  };
   void Ground(uint8_t byte);
+  void AfterEscape(uint8_t byte);
   void FinishCsi(uint8_t final);
   void Emit(Key key) { keys_.push_back(key); }
 
@@ -57,7 +74,7 @@ class KeyDecoder {
   State state_ = State::Ground;
   std::string params_;  // parameter bytes of a CSI sequence, capped
   char32_t codePoint_ = 0;
-  int utf8Left_ = 0;
+  int utf8Left_ = 0;  // bytes still to come of a UTF-8 character or X10 report
   char32_t utf8Min_ = 0;
   std::deque<Key> keys_;
 };

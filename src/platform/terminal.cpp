@@ -7,12 +7,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -263,8 +265,54 @@ TerminalState state;
 
 // Read by the signal handlers.
 termios savedTermios;
+termios rawTermios;
 volatile sig_atomic_t rawActive = 0;
 volatile sig_atomic_t signalPipeWrite = -1;
+// Given back by a stop signal, to be taken again when the program goes on.
+volatile sig_atomic_t suspended = 0;
+
+// Alternate screen, no autowrap (a write in the last column must not
+// scroll), a clean page.
+constexpr char kTakeBytes[] = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
+
+// Async-signal-safe: a write that gives up when the terminal takes nothing.
+void WriteFromHandler(const char* p, size_t left) {
+  while (left > 0) {
+    ssize_t n = write(STDOUT_FILENO, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+// Wakes the key wait, which then repaints the whole screen.
+void WakeForRepaint() {
+  if (signalPipeWrite >= 0) {
+    char c = 'w';
+    ssize_t ignored = write(signalPipeWrite, &c, 1);
+    (void)ignored;
+  }
+}
+
+// While a frame is written, a stop or continue waits for its end, so the
+// bytes that give the terminal back never land inside a sequence.
+class HoldStops {
+ public:
+  HoldStops() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTSTP);
+    sigaddset(&stops, SIGCONT);
+    sigprocmask(SIG_BLOCK, &stops, &before_);
+  }
+  ~HoldStops() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  HoldStops(const HoldStops&) = delete;
+  HoldStops& operator=(const HoldStops&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 void WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -283,27 +331,23 @@ void WriteAll(int fd, const char* data, size_t size) {
   }
 }
 void WriteAll(const std::string& bytes) {
+  HoldStops hold;
   WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
 void GiveBackTerminal() {
+  HoldStops hold;
   if (!rawActive) return;
   WriteAll(STDOUT_FILENO, kRestoreBytes, sizeof kRestoreBytes - 1);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
   rawActive = 0;
 }
 
+// Only async-signal-safe calls in the handlers: write, tcsetattr,
+// sigaction, sigprocmask and raise.
 void OnFatalSignal(int signalNumber) {
-  // Only async-signal-safe calls here: write and tcsetattr.
   if (rawActive) {
-    const char* p = kRestoreBytes;
-    size_t left = sizeof kRestoreBytes - 1;
-    while (left > 0) {
-      ssize_t n = write(STDOUT_FILENO, p, left);
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
+    WriteFromHandler(kRestoreBytes, sizeof kRestoreBytes - 1);
     tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
     rawActive = 0;
   }
@@ -312,22 +356,97 @@ void OnFatalSignal(int signalNumber) {
   raise(signalNumber);
 }
 
+// The program goes on after a stop: raw mode, the alternate screen and a
+// clean page again; the key wait repaints. A stop that could not be caught
+// (SIGSTOP) gave nothing back, but the shell may have set its own modes.
+void TakeAfterStop() {
+  if (suspended) {
+    suspended = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &rawTermios);
+    WriteFromHandler(kTakeBytes, sizeof kTakeBytes - 1);
+    rawActive = 1;
+  } else if (rawActive) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &rawTermios);
+    constexpr char kClean[] = "\x1b[?7l\x1b[0m\x1b[2J";
+    WriteFromHandler(kClean, sizeof kClean - 1);
+  } else {
+    return;
+  }
+  WakeForRepaint();
+}
+
+// Ctrl+Z from the shell: the terminal goes back as on exit, then the
+// program stops as the signal's default action would stop it.
+void OnStop(int) {
+  const int savedErrno = errno;
+  if (rawActive) {
+    WriteFromHandler(kRestoreBytes, sizeof kRestoreBytes - 1);
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+    rawActive = 0;
+    suspended = 1;
+  }
+  struct sigaction stop {};
+  struct sigaction mine {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &mine);
+  sigset_t tstp, before;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, &before);
+  raise(SIGTSTP);  // stopped here until continued (OnContinue runs first)
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(SIGTSTP, &mine, nullptr);
+  // The kernel drops the stop in an orphaned process group (no shell to
+  // continue us): then nothing continued us and the terminal is taken here.
+  if (suspended) TakeAfterStop();
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  TakeAfterStop();
+  errno = savedErrno;
+}
+
 void OnResize(int) {
   int saved = errno;
-  if (signalPipeWrite >= 0) {
-    char c = 'w';
-    ssize_t ignored = write(signalPipeWrite, &c, 1);
-    (void)ignored;
-  }
+  WakeForRepaint();
   errno = saved;
 }
+
+// Every signal whose default action ends the program (SIGKILL aside, which
+// cannot be caught); the real-time signals are added at run time.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 void InstallSignalHandlers() {
   struct sigaction fatal {};
   fatal.sa_handler = OnFatalSignal;
   sigemptyset(&fatal.sa_mask);
   fatal.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV}) sigaction(s, &fatal, nullptr);
+  for (int s : kEndingSignals) sigaction(s, &fatal, nullptr);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaction(s, &fatal, nullptr);
+
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &stop, nullptr);
+
+  struct sigaction resume {};
+  resume.sa_handler = OnContinue;
+  sigemptyset(&resume.sa_mask);
+  resume.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &resume, nullptr);
 
   struct sigaction resize {};
   resize.sa_handler = OnResize;
@@ -398,9 +517,14 @@ short WaitInput(int timeoutMs) {
 }
 
 void ShowTooSmallNotice() {
-  std::string notice =
-      "\x1b[0m\x1b[?25l\x1b[2J\x1b[HPlease make the terminal at least 80 x 25 (it is ";
-  notice += std::to_string(state.columns) + " x " + std::to_string(state.rows) + ").";
+  std::string notice = "\x1b[0m\x1b[?25l\x1b[2J";
+  const std::vector<std::string> lines = TooSmallNotice(state.columns, state.rows);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    notice += "\x1b[";
+    AppendNumber(notice, static_cast<int>(i + 1));
+    notice += 'H';
+    notice += lines[i];
+  }
   WriteAll(notice);
   state.writer.Invalidate();
 }
@@ -442,6 +566,30 @@ bool TermHasEightColours() {
 
 }  // namespace
 
+std::vector<std::string> TooSmallNotice(int columns, int rows) {
+  const std::string need = std::to_string(kColumns) + " x " + std::to_string(kRows);
+  const std::string have = std::to_string(columns) + " x " + std::to_string(rows);
+  // Word-wrapped to the width, the sizes kept whole.
+  auto wrap = [columns](const std::vector<std::string>& words) {
+    std::vector<std::string> lines;
+    for (const std::string& word : words) {
+      if (!lines.empty() && lines.back().size() + 1 + word.size() <= static_cast<size_t>(columns))
+        lines.back() += " " + word;
+      else
+        lines.push_back(word);
+    }
+    return lines;
+  };
+  std::vector<std::string> lines =
+      wrap({"Please", "make", "the", "terminal", "at", "least", need, "(it", "is", have + ")."});
+  if (lines.size() > static_cast<size_t>(rows))
+    lines = wrap({"Need", need + ",", "have", have + "."});
+  if (lines.size() > static_cast<size_t>(std::max(rows, 1))) lines.resize(std::max(rows, 1));
+  for (std::string& line : lines)
+    if (line.size() > static_cast<size_t>(std::max(columns, 1))) line.resize(std::max(columns, 1));
+  return lines;
+}
+
 TerminalTraits DetectTerminalTraits() {
   TerminalTraits traits;
   traits.utf8 = !CodesetIsCp437();
@@ -449,12 +597,18 @@ TerminalTraits DetectTerminalTraits() {
   return traits;
 }
 
-bool Terminal::Open(const console::Screen* screen) {
-  if (state.open) return true;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
-  if (tcgetattr(STDIN_FILENO, &savedTermios) != 0) return false;
+bool TerminalIsDumb() {
+  const char* term = getenv("TERM");
+  return term && std::string_view(term) == "dumb";
+}
+
+Terminal::OpenResult Terminal::Open(const console::Screen* screen) {
+  if (state.open) return OpenResult::kOpen;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return OpenResult::kNoTerminal;
+  if (TerminalIsDumb()) return OpenResult::kDumbTerminal;
+  if (tcgetattr(STDIN_FILENO, &savedTermios) != 0) return OpenResult::kNoTerminal;
   if (state.signalPipe[0] < 0) {
-    if (pipe2(state.signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    if (pipe2(state.signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return OpenResult::kNoTerminal;
     signalPipeWrite = state.signalPipe[1];
   }
   termios raw = savedTermios;
@@ -465,6 +619,8 @@ bool Terminal::Open(const console::Screen* screen) {
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  rawTermios = raw;
+  suspended = 0;
 
   state.traits = DetectTerminalTraits();
   state.writer = FrameWriter(state.traits);
@@ -477,18 +633,20 @@ bool Terminal::Open(const console::Screen* screen) {
     std::atexit(AtExit);
     state.atexitInstalled = true;
   }
-  rawActive = 1;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
-    rawActive = 0;
-    return false;
+  {
+    // A stop before the terminal is fully taken waits until it is.
+    HoldStops hold;
+    rawActive = 1;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+      rawActive = 0;
+      return OpenResult::kNoTerminal;
+    }
+    WriteAll(STDOUT_FILENO, kTakeBytes, sizeof kTakeBytes - 1);
   }
-  // Alternate screen, no autowrap (a write in the last column must not
-  // scroll), a clean page.
-  WriteAll(std::string("\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J"));
   QuerySize();
   state.open = true;
   SetBeforeWaitHook(&PresentHook);
-  return true;
+  return OpenResult::kOpen;
 }
 
 void Terminal::Present() {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/screen.h"
 #include "platform/keyboard.h"
@@ -91,11 +92,22 @@ class FrameWriter {
   bool bellsKnown_ = false;
 };
 
+// The lines of the notice shown while the terminal is smaller than 80 x 25:
+// what is needed and what there is, wrapped to fit columns x rows (down to
+// 20 x 5 whole; below that as much as fits).
+std::vector<std::string> TooSmallNotice(int columns, int rows);
+
+// TERM says the terminal cannot take full-screen sequences.
+bool TerminalIsDumb();
+
 class Terminal : public KeySource {
  public:
+  enum class OpenResult { kOpen, kNoTerminal, kDumbTerminal };
   // Takes the terminal on standard input/output: raw mode, alternate screen,
-  // signal handlers that give it back. False when they are not a terminal.
-  bool Open(const console::Screen* screen);
+  // signal handlers that give it back on every signal that ends the program
+  // and on a stop (Ctrl+Z from the shell), and take it again on going on.
+  // Not when they are not a terminal, or TERM is "dumb".
+  OpenResult Open(const console::Screen* screen);
   // Sends what changed on the screen since the last frame. While the
   // terminal is smaller than 80 x 25 it shows a one-line notice instead and
   // waits for the terminal to grow.

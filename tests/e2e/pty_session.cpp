@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,49 @@ int MsLeft(Clock::time_point deadline) {
   auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left < 0 ? 0 : static_cast<int>(left);
+}
+
+// In the child, before the program starts: every signal at its default and
+// none blocked, whatever the test runner had set; no core files.
+void CleanStart() {
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  for (int s = 1; s < NSIG; ++s) sigaction(s, &defaults, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+}
+
+// In the child on the terminal: starts the program as a shell's foreground
+// job, tells the test its pid, and ends as the program ends.
+[[noreturn]] void RunAsJob(const char* program, char* const* argv, int pidPipe) {
+  const pid_t job = fork();
+  if (job < 0) _exit(125);
+  if (job == 0) {
+    setpgid(0, 0);
+    // A background process may take the terminal only with SIGTTOU held.
+    sigset_t ttou, before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    execv(program, argv);
+    _exit(127);
+  }
+  setpgid(job, job);  // whichever comes first
+  tcsetpgrp(STDIN_FILENO, job);
+  ssize_t ignored = write(pidPipe, &job, sizeof job);
+  (void)ignored;
+  close(pidPipe);
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) kill(getpid(), WTERMSIG(status));
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
 }
 
 }  // namespace
@@ -65,6 +109,8 @@ PtySession::PtySession(SessionOptions options) : screen_(options.columns, option
   std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C"};
   for (auto& [name, value] : options.environment) env.push_back(name + "=" + value);
   std::vector<char*> argv = {options.argv0.data(), nullptr};
+  int pidPipe[2] = {-1, -1};
+  if (options.jobControl && pipe2(pidPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 
   pid_ = forkpty(&master_, nullptr, nullptr, &ws);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
@@ -73,10 +119,23 @@ PtySession::PtySession(SessionOptions options) : screen_(options.columns, option
     unsetenv("COLORTERM");
     unsetenv("LANG");
     for (std::string& e : env) putenv(e.data());
+    CleanStart();
+    if (options.jobControl) RunAsJob(options.program.c_str(), argv.data(), pidPipe[1]);
     execv(options.program.c_str(), argv.data());
     _exit(127);
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
+  programPid_ = pid_;
+  if (options.jobControl) {
+    close(pidPipe[1]);
+    pollfd p{pidPipe[0], POLLIN, 0};
+    pid_t job = -1;
+    if (poll(&p, 1, kDefaultTimeoutMs) <= 0 || read(pidPipe[0], &job, sizeof job) != sizeof job)
+      job = -1;
+    close(pidPipe[0]);
+    if (job <= 0) throw std::runtime_error("the job was not started");
+    programPid_ = job;
+  }
 }
 
 PtySession::~PtySession() {
@@ -219,7 +278,34 @@ void PtySession::Resize(int columns, int rows) {
 }
 
 void PtySession::Signal(int signalNumber) {
-  if (!exited_) kill(pid_, signalNumber);
+  if (!exited_) kill(programPid_, signalNumber);
+}
+
+bool PtySession::WaitStopped(int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const std::string statPath = "/proc/" + std::to_string(programPid_) + "/stat";
+  for (;;) {
+    // The state follows the command name in parentheses: T when stopped.
+    std::ifstream stat(statPath);
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T')
+      return true;
+    int left = MsLeft(deadline);
+    if (left == 0) return false;
+    Pump(left > 10 ? 10 : left);
+  }
+}
+
+termios PtySession::Modes() const {
+  termios modes{};
+  tcgetattr(master_, &modes);
+  return modes;
+}
+
+void PtySession::SetModes(const termios& modes) {
+  tcsetattr(master_, TCSANOW, &modes);
 }
 
 void PtySession::HangUp() {

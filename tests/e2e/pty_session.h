@@ -15,6 +15,7 @@
 //   EXPECT_EQ(k2.WaitExit(), 0);
 //   EXPECT_TRUE(e2e::Exists(dir.File("GAME.DAT")));
 #include <sys/types.h>
+#include <termios.h>
 
 #include <functional>
 #include <string>
@@ -57,6 +58,11 @@ struct SessionOptions {
   // Set in the child's environment over the defaults TERM=xterm-256color and
   // LC_ALL=C (the program must show UTF-8 also under the plain C locale).
   std::vector<std::pair<std::string, std::string>> environment;
+  // Runs the program as a shell with job control runs it: in its own
+  // process group, the terminal's foreground job, under a parent that
+  // waits for it. Only then does a stop signal (Ctrl+Z) stop it; a session
+  // leader's stop would be dropped by the kernel.
+  bool jobControl = false;
 };
 
 class PtySession {
@@ -102,6 +108,13 @@ class PtySession {
   void Resize(int columns, int rows);
   // Sends a signal to the program.
   void Signal(int signalNumber);
+  // Waits until the program is stopped (by SIGTSTP, say); false at the
+  // deadline.
+  bool WaitStopped(int timeoutMs = kDefaultTimeoutMs);
+  // The terminal's modes (termios), as the program left them or as a shell
+  // sets them while the program is stopped.
+  termios Modes() const;
+  void SetModes(const termios& modes);
   // Closes the terminal, as when the operator's connection drops.
   void HangUp();
 
@@ -110,7 +123,8 @@ class PtySession {
   std::string Dump() const { return screen_.Dump(); }
   // Everything the program wrote, as bytes.
   const std::string& output() const { return output_; }
-  pid_t pid() const { return pid_; }
+  // The program's process (under jobControl, not the parent that waits).
+  pid_t pid() const { return programPid_; }
 
  private:
   // Reads what the program wrote, waiting at most timeoutMs for the first
@@ -120,7 +134,8 @@ class PtySession {
   VtScreen screen_;
   std::string output_;
   int master_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;         // the process started on the terminal
+  pid_t programPid_ = -1;  // k2cfg itself
   bool exited_ = false;
   int exitCode_ = -1;
 };

@@ -1,8 +1,11 @@
 // The terminal as the program takes and gives it back: a terminal too
-// small, a signal, a dropped connection.
+// small, a signal, a stop from the shell, a dropped connection.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 #include "e2e/pty_session.h"
 
@@ -10,6 +13,31 @@ namespace {
 
 using e2e::PtySession;
 using e2e::TempDir;
+
+// The modes a new terminal starts in, as the shell has them.
+termios FreshModes() {
+  int master = -1, slave = -1;
+  termios modes{};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(slave, &modes);
+    close(slave);
+    close(master);
+  }
+  return modes;
+}
+
+// The terminal as the shell had it: modes, normal screen, cursor shown.
+void ExpectGivenBack(const PtySession& k2) {
+  const termios want = FreshModes();
+  const termios got = k2.Modes();
+  EXPECT_EQ(got.c_iflag, want.c_iflag);
+  EXPECT_EQ(got.c_oflag, want.c_oflag);
+  EXPECT_EQ(got.c_lflag, want.c_lflag);
+  EXPECT_EQ(got.c_cflag, want.c_cflag);
+  EXPECT_EQ(got.c_cc[VMIN], want.c_cc[VMIN]);
+  EXPECT_FALSE(k2.screen().AltScreen());
+  EXPECT_TRUE(k2.screen().CursorVisible());
+}
 
 TEST(Terminal, TooSmallShowsANoticeAndRepaintsWhenGrown) {
   TempDir dir;
@@ -31,15 +59,70 @@ TEST(Terminal, GlyphsAreUtf8UnderTheCLocale) {
   EXPECT_NE(k2.output().find("\u221A"), std::string::npos) << "the marker √ as UTF-8";
 }
 
-TEST(Terminal, SignalGivesTheTerminalBack) {
+// Every signal whose default action ends the program, sent while the first
+// screen waits for a key: the terminal comes back, and the program ends as
+// that signal ends it.
+TEST(Terminal, EveryEndingSignalGivesTheTerminalBack) {
+  const int signals[] = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT,   SIGABRT,  SIGSEGV,
+                         SIGBUS,    SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS,   SIGXCPU,
+                         SIGXFSZ,   SIGUSR1, SIGUSR2, SIGALRM,   SIGPIPE,  SIGIO,
+                         SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMAX};
+  for (int signalNumber : signals) {
+    SCOPED_TRACE(std::to_string(signalNumber) + " " + strsignal(signalNumber));
+    TempDir dir;
+    PtySession k2(PtySession::InDirectory(dir.path()));
+    ASSERT_TRUE(k2.WaitForText("[MORE]")) << k2.Dump();
+    ASSERT_TRUE(k2.screen().AltScreen());
+    k2.Signal(signalNumber);
+    EXPECT_EQ(k2.WaitExit(), 128 + signalNumber);
+    ExpectGivenBack(k2);
+  }
+}
+
+// Ctrl+Z from the shell and then fg: stopped, the terminal is the shell's;
+// going on, the program takes it again whatever the shell left set, and
+// repaints.
+TEST(Terminal, StopGivesTheTerminalBackAndGoingOnTakesItAgain) {
   TempDir dir;
-  PtySession k2(PtySession::InDirectory(dir.path()));
+  e2e::SessionOptions options = PtySession::InDirectory(dir.path());
+  options.jobControl = true;
+  PtySession k2(options);
   ASSERT_TRUE(k2.PassToMainMenu()) << k2.Dump();
-  ASSERT_TRUE(k2.screen().AltScreen());
-  k2.Signal(SIGTERM);
-  EXPECT_EQ(k2.WaitExit(), 128 + SIGTERM);
-  EXPECT_FALSE(k2.screen().AltScreen());
-  EXPECT_TRUE(k2.screen().CursorVisible());
+
+  k2.Signal(SIGTSTP);
+  ASSERT_TRUE(k2.WaitStopped()) << k2.Dump();
+  k2.WaitUntil([](const e2e::VtScreen& s) { return !s.AltScreen(); });
+  ExpectGivenBack(k2);
+
+  // The shell's line editor: no echo, no lines, but CR still read as LF.
+  termios shell = k2.Modes();
+  shell.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  k2.SetModes(shell);
+
+  k2.Signal(SIGCONT);
+  ASSERT_TRUE(k2.WaitUntil([](const e2e::VtScreen& s) {
+    return s.AltScreen() && PtySession::MainMenuShown(s);
+  })) << k2.Dump();
+  const termios modes = k2.Modes();
+  EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(modes.c_iflag & ICRNL, 0u);
+  EXPECT_EQ(modes.c_oflag & OPOST, 0u);
+  // Enter is a CR again: it opens the marked entry.
+  k2.Send("\r");
+  EXPECT_TRUE(k2.WaitForText("KELP II OPTION EDITOR")) << k2.Dump();
+}
+
+// A terminal that cannot take full-screen sequences: one line on standard
+// error, nothing sent to the screen.
+TEST(Terminal, DumbTerminalIsRefused) {
+  TempDir dir;
+  e2e::SessionOptions options = PtySession::InDirectory(dir.path());
+  options.environment = {{"TERM", "dumb"}};
+  PtySession k2(options);
+  EXPECT_EQ(k2.WaitExit(), 2);
+  EXPECT_EQ(k2.output().find('\x1b'), std::string::npos) << k2.output();
+  EXPECT_NE(k2.output().find("TERM is dumb"), std::string::npos) << k2.output();
+  EXPECT_FALSE(e2e::Exists(dir.File("GAME.DAT")));
 }
 
 TEST(Terminal, HangUpEndsTheProgramWithoutSuccess) {

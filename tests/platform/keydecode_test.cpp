@@ -76,7 +76,6 @@ TEST(KeyDecoder, SequencesGiveThePcKeys) {
        "\x1bq\x1bM\x1bz\x1b"
        "a",
        {Extended(16), Extended(50), Extended(44), Extended(30)}},
-      {"Esc, then an arrow", "\x1b\x1b[A", {Char(27), Extended(72)}},
       // A terminal left in application keypad mode: the keypad gives its
       // ordinary characters.
       {"keypad Enter", "\x1bOM", {Char(13)}},
@@ -103,6 +102,63 @@ TEST(KeyDecoder, SequencesGiveThePcKeys) {
   for (const Case& c : cases) EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys)) << c.name;
 }
 
+// Keys from other terminals, and where a pause between the bytes decides.
+// The pieces of a row come one after another, with a pause (the caller's
+// time-out) between each two.
+TEST(KeyDecoder, OtherTerminalsAndPauses) {
+  struct Paused {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::vector<Key> keys;
+  };
+  const Paused cases[] = {
+      // PuTTY and rxvt put ESC before a key held with Alt.
+      {"Alt+arrows, ESC ESC form",
+       {"\x1b\x1b[B\x1b\x1b[D\x1b\x1bOA"},
+       {Extended(80), Extended(75), Extended(72)}},
+      {"Esc, a pause, then an arrow", {"\x1b", "\x1b[A"}, {Char(27), Extended(72)}},
+      {"Esc twice", {"\x1b\x1b", ""}, {Char(27), Char(27)}},
+      {"Esc, then Alt+letter", {"\x1b\x1bq"}, {Char(27), Extended(16)}},
+      {"Esc twice, then a letter after a pause",
+       {"\x1b\x1b", "q"},
+       {Char(27), Char(27), Char('q')}},
+      // rxvt: Shift ends in $, Ctrl in ^, Ctrl+Shift in @; the key typed
+      // next is no longer eaten.
+      {"rxvt Shift/Ctrl Delete and Home",
+       {"\x1b[3$\x1b[7$\x1b[3^\x1b[7^\x1b[2@x"},
+       {Extended(83), Extended(71), Extended(83), Extended(71), Extended(82), Char('x')}},
+      {"rxvt Shift+arrows",
+       {"\x1b[a\x1b[b\x1b[c\x1b[d"},
+       {Extended(72), Extended(80), Extended(77), Extended(75)}},
+      {"rxvt Ctrl+arrows",
+       {"\x1bOa\x1bOb\x1bOc\x1bOd"},
+       {Extended(72), Extended(80), Extended(77), Extended(75)}},
+      // ESC O then a pause is Alt+O: a k typed after it is a k, not the
+      // keypad +.
+      {"Alt+O, then k", {"\x1bO", "k"}, {Extended(24), Char('k')}},
+      // A click where a program before us left mouse tracking on.
+      {"X10 mouse report, whole", {"\x1b[M !!\x1b[M#\x7f\x1bz"}, {Char('z')}},
+      {"X10 mouse report cut by a pause", {"\x1b[M ", "z"}, {Char('z')}},
+      {"SGR mouse report", {"\x1b[<0;10;5M\x1b[<0;10;5mz"}, {Char('z')}},
+      {"reports with a $ are no keys", {"\x1b[?1;2$y\x1b[1;2$yz"}, {Char('z')}},
+  };
+  for (const Paused& c : cases) {
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+      if (i > 0) {
+        // The caller waits only as long as the decoder asks.
+        EXPECT_LE(decoder.TimeoutMs(), KeyDecoder::kSequenceTimeoutMs) << c.name;
+        decoder.Timeout();
+      }
+      decoder.Feed(c.pieces[i]);
+      while (decoder.HasKey()) keys.push_back(decoder.NextKey());
+    }
+    EXPECT_FALSE(decoder.Pending()) << c.name;
+    EXPECT_EQ(Show(keys), Show(c.keys)) << c.name;
+  }
+}
+
 TEST(KeyDecoder, Cp437TerminalSendsHighBytesAsTheyAre) {
   EXPECT_EQ(Show(Decode("\x82\xb0\xfb", false)), Show({Char(0x82), Char(0xB0), Char(0xFB)}));
 }
@@ -126,8 +182,9 @@ TEST(KeyDecoder, LoneEscWaitsForTheTimeOut) {
   EXPECT_EQ(decoder.NextKey(), Char(27));
   EXPECT_EQ(decoder.NextKey(), Char('q'));
 
-  // ESC O alone is Alt+O.
+  // ESC O alone is Alt+O, after no longer a wait than a lone Esc.
   decoder.Feed("\x1bO");
+  EXPECT_EQ(decoder.TimeoutMs(), KeyDecoder::kEscTimeoutMs);
   decoder.Timeout();
   EXPECT_EQ(decoder.NextKey(), Extended(24));
 

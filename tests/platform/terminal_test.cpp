@@ -227,6 +227,31 @@ TEST(FrameWriter, Cp437TerminalGetsBytesAsTheyAre) {
       << "every ESC starts a sequence of ours";
 }
 
+// With autowrap off, a line wider than the terminal is cut: the notice must
+// fit, and say both sizes whole, on every terminal down to 20 x 5.
+TEST(TooSmallNotice, FitsAndSaysBothSizes) {
+  struct Size {
+    int columns, rows;
+  };
+  for (Size size : {Size{79, 25}, Size{58, 24}, Size{40, 10}, Size{20, 5}, Size{24, 2}}) {
+    const std::vector<std::string> lines = platform::TooSmallNotice(size.columns, size.rows);
+    const std::string have = std::to_string(size.columns) + " x " + std::to_string(size.rows);
+    SCOPED_TRACE(have);
+    ASSERT_LE(lines.size(), static_cast<size_t>(size.rows));
+    bool needShown = false, haveShown = false;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), static_cast<size_t>(size.columns)) << line;
+      needShown = needShown || line.find("80 x 25") != std::string::npos;
+      haveShown = haveShown || line.find(have) != std::string::npos;
+    }
+    EXPECT_TRUE(needShown);
+    EXPECT_TRUE(haveShown);
+  }
+  // Smaller still, it shows what fits and never more.
+  for (const std::string& line : platform::TooSmallNotice(5, 1)) EXPECT_LE(line.size(), 5u);
+  EXPECT_EQ(platform::TooSmallNotice(5, 1).size(), 1u);
+}
+
 TEST(Cp437, EveryByteHasOneUnicodeGlyphAndBack) {
   for (int b = 1; b < 256; ++b)
     EXPECT_EQ(platform::UnicodeToCp437(platform::Cp437ToUnicode(static_cast<uint8_t>(b))), b) << b;
