@@ -109,7 +109,7 @@ class Terminal : public KeySource {
   // Not when they are not a terminal, or TERM is "dumb".
   OpenResult Open(const console::Screen* screen);
   // Sends what changed on the screen since the last frame. While the
-  // terminal is smaller than 80 x 25 it shows a one-line notice instead and
+  // terminal is smaller than 80 x 25 it shows a notice (TooSmallNotice) and
   // waits for the terminal to grow.
   void Present();
   // Gives the terminal back: raw mode off, colours reset, cursor shown,
