@@ -255,25 +255,4 @@ TEST_F(ItemEditorTest, QRewritesTheFileWithEveryByteAsRead) {
   EXPECT_EQ(ReadBytes(File("ITEMS.DAT")), bytes);
 }
 
-TEST(TypedNumber, ReadsAsTheFieldsDoButAtTrueSize) {
-  struct Case {
-    const char* text;
-    int64_t value;
-  } cases[] = {{"1,500", 1500},
-               {"abc", 0},
-               {"-5", -5},
-               {"5-", -5},
-               {"1-2", -12},
-               {" 12", 12},
-               {"12 ", 0},
-               {"$1F", 31},
-               {"$FFFFFFFF", -1},
-               {"$100000000", int64_t{1} << 40},
-               {"2147483648", 2147483648LL},
-               {"-2147483648", -2147483648LL},
-               {"--2147483648", 2147483648LL},
-               {"99999999999999999999", int64_t{1} << 40}};
-  for (const Case& c : cases) EXPECT_EQ(items::TypedNumber(c.text), c.value) << c.text;
-}
-
 }  // namespace

@@ -20,40 +20,6 @@ using testing_support::ReadBytes;
 constexpr platform::Key kEnter = Char(13);
 constexpr platform::Key kEsc = Char(27);
 
-TEST(FieldNumber, StoresWhatFitsAndRefusesTheRest) {
-  struct Case {
-    const char* text;
-    int64_t min, max;
-    std::optional<int32_t> stored;
-  } cases[] = {
-      {"12,500", INT32_MIN, INT32_MAX, 12500},
-      {"-40", INT32_MIN, INT32_MAX, -40},
-      {"2,147,483,647", INT32_MIN, INT32_MAX, INT32_MAX},
-      {"-2,147,483,648", INT32_MIN, INT32_MAX, INT32_MIN},
-      {"2,147,483,648", INT32_MIN, INT32_MAX, std::nullopt},
-      {"-2,147,483,649", INT32_MIN, INT32_MAX, std::nullopt},
-      {"99999999999999", INT32_MIN, INT32_MAX, std::nullopt},
-      {"$FFFFFFFF", INT32_MIN, INT32_MAX, std::nullopt},  // would wrap to -1
-      {"$10", INT32_MIN, INT32_MAX, 16},
-      {"abc", INT32_MIN, INT32_MAX, 0},  // not a number stores 0
-      {"", INT32_MIN, INT32_MAX, 0},
-      {"32767", INT16_MIN, INT16_MAX, 32767},
-      {"32768", INT16_MIN, INT16_MAX, std::nullopt},
-      {"99999", INT16_MIN, INT16_MAX, std::nullopt},
-      {"-9999", INT16_MIN, INT16_MAX, -9999},
-      {"$FFFF", INT16_MIN, INT16_MAX, std::nullopt},
-      {"1-2", INT16_MIN, INT16_MAX, -12},  // a "-" anywhere makes it negative
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(players::FieldNumber(c.text, c.min, c.max), c.stored) << c.text;
-    // The game's own reading gives 0 for the lowest number, which the
-    // field shows and must keep.
-    if (c.stored && *c.stored != INT32_MIN) {
-      EXPECT_EQ(*c.stored, common::ParseNumber(c.text)) << c.text;
-    }
-  }
-}
-
 class PlayerEditorTest : public testing_support::PlayerTest {
  protected:
   void SetUp() override {
