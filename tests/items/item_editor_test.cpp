@@ -169,6 +169,18 @@ TEST_F(ItemEditorTest, SixteenBitFieldsAndTheBreaksLine) {
   EXPECT_EQ(Trimmed(watched.seen.back().RowText(16).substr(26)), "-999");
 }
 
+// -32768 shows as -327 in the four-character field: Enter keeps it, and
+// -327 typed on purpose is stored.
+TEST_F(ItemEditorTest, ANumberTypedAsTheFieldShowsItIsStored) {
+  item(1).setBreakChance(-32768);
+  keys.Press(Char('J')).Press(Char(13)).Press(Char('Q'));
+  Run();
+  EXPECT_EQ(item(1).breakChance(), -32768);
+  keys.Press(Char('J')).Type("-327\r").Press(Char('Q'));
+  Run();
+  EXPECT_EQ(item(1).breakChance(), -327);
+}
+
 TEST_F(ItemEditorTest, FlagKeysFlipAnyStoredByte) {
   struct Flag {
     char key;

@@ -130,6 +130,27 @@ TEST_F(PlayerEditorTest, NumberFieldsStoreWhatFitsAndRefuseTheRest) {
   EXPECT_EQ(Row(1, 6).substr(0, 30), "  (C) Gold (in hand)    : 101 ");
 }
 
+// Day 12,345 shows as 12,34 in the five-character field and X 100 as 10:
+// Enter on them stores nothing, and the record comes back byte for byte;
+// the shown digits typed on purpose are stored.
+TEST_F(PlayerEditorTest, FieldsLeftAloneStoreNothing) {
+  auto accounts = Five();
+  accounts[0].setLastPlayedDay(12345);
+  accounts[0].setPlayerX(100);
+  WriteAccounts(accounts);
+  const auto before = ReadBytes(Trader());
+  for (char key : std::string("ABCDHIJLO")) keys.Press(Char(key)).Press(kEnter);
+  keys.Press(Char('Q'));
+  Run();
+  EXPECT_EQ(ReadBytes(Trader()), before);
+  EXPECT_EQ(Row(15, 15).substr(0, 33), "  (L) Last played on day: 12,34  ") << "the L field";
+  EXPECT_EQ(screen().bells, 0u);
+
+  keys.Press(Char('L')).Type("12,34").Press(kEnter).Press(Char('Q'));
+  Run();
+  EXPECT_EQ(AccountIn(ReadBytes(Trader()), 1).lastPlayedDay(), 1234);
+}
+
 TEST_F(PlayerEditorTest, NamesAreTypedIntoTheirFields) {
   WriteAccounts(Five());
   keys.Press(Char('A')).Type("`%Grimbold the Unwashed III").Press(kEnter);  // 27 characters

@@ -123,6 +123,19 @@ TEST_F(FormTest, GeneralInfoAnswers) {
   EXPECT_EQ(map().noFightingByte(), 0);
 }
 
+// A map number of 12345 shows as 1234 in its field: left alone it stays,
+// and 1234 typed on purpose is stored.
+TEST_F(FormTest, ANumberTypedAsTheFieldShowsItIsStored) {
+  spot(1).setWarpMap(12345);
+  const MapScreen before = map();
+  keys.Press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter});
+  world::HotSpotEditor(1);
+  EXPECT_EQ(map(), before);
+  keys.Press({kEnter, kEnter}).Type("1234\r").Press({kEnter, kEnter, kEnter, kEnter});
+  world::HotSpotEditor(1);
+  EXPECT_EQ(spot(1).warpMap(), 1234);
+}
+
 TEST_F(FormTest, ANumberTooLargeForItsFieldLeavesTheFieldAsItWas) {
   map().setRandomChance(77);
   keys.Press({kEnter, kEnter, kEnter}).Type("9999999999\r").Press(kEnter);
