@@ -89,15 +89,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const console::TextAnswer answer =
           console::InputText(column, row, maxLength, background, foreground, initialText);
       if (answer.text.size() > 255) abort();
-      if (console::TheScreen().bells != bells) abort();
       std::string whole = initialText.substr(0, 255);
       console::TrimTrailing(whole);
       if (!answer.edited && answer.text != whole) abort();
+      // A control in the initial text is carried out when the field draws
+      // it; the keys never bring one in.
       const auto control = [](char c) {
         return console::IsTeletypeControl(static_cast<uint8_t>(c));
       };
       if (std::none_of(initialText.begin(), initialText.end(), control) &&
-          std::any_of(answer.text.begin(), answer.text.end(), control)) {
+          (console::TheScreen().bells != bells ||
+           std::any_of(answer.text.begin(), answer.text.end(), control))) {
         abort();
       }
     }
