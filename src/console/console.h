@@ -19,6 +19,10 @@ void ResetConsole();
 // Teletype output: bell, backspace, line feed (scrolls on row 25), carriage
 // return; every other byte is stored with the current attribute.
 void WriteRawChar(uint8_t ch);
+// The bytes that WriteRawChar carries out instead of showing a glyph.
+constexpr bool IsTeletypeControl(uint8_t ch) {
+  return ch == 7 || ch == 8 || ch == 10 || ch == 13;
+}
 void WriteRaw(std::string_view text);
 
 // Ignored when outside 1-80 x 1-25.

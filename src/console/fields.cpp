@@ -1,11 +1,13 @@
 // One-line input fields. A field covers the cells x to x + maxLength of its
 // row: one cell more than the longest value, so the cursor can stand after a
 // full value. Typing straight away replaces the whole value; moving first,
-// Enter or Esc keeps it.
+// Enter or Esc keeps it. The field notes whether a key changed its text, so
+// that a value shown cut is never stored cut.
 #include "console/fields.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/format.h"
@@ -23,6 +25,7 @@ struct FieldsState {
 };
 FieldsState state;
 
+constexpr uint8_t kBell = 7;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
@@ -37,6 +40,7 @@ struct Field {
   std::string text;      // the working text
   std::string starting;  // what Esc brings back
   uint8_t priorBackground = 0;
+  bool edited = false;  // a key typed or removed a character
 };
 
 void ShowInsertMode() {
@@ -50,8 +54,7 @@ void ShowInsertMode() {
 // bottom-right cell of the screen, which is filled in place: a teletype
 // would scroll the whole screen up from there.
 void PutFieldChar(uint8_t ch) {
-  const bool moves = ch == 7 || ch == 8 || ch == 10 || ch == 13;
-  if (!moves && CursorColumn() == kColumns && CursorRow() == kRows) {
+  if (!IsTeletypeControl(ch) && CursorColumn() == kColumns && CursorRow() == kRows) {
     TheScreen().At(kColumns, kRows) = Cell{ch, TextAttribute()};
     return;
   }
@@ -112,7 +115,10 @@ void HandleExtendedKey(Field& field, int p, uint8_t scanCode) {
   switch (scanCode) {
     case platform::scan::kDelete: {
       const int index = p - field.x;
-      if (index >= 0 && index < length) field.text.erase(static_cast<size_t>(index), 1);
+      if (index >= 0 && index < length) {
+        field.text.erase(static_cast<size_t>(index), 1);
+        field.edited = true;
+      }
       DrawValue(field);
       MoveCursor(p, field.y);
       break;
@@ -149,6 +155,7 @@ void TypeCharacter(Field& field, int p, uint8_t k) {
     MoveCursor(p, field.y);
   }
   const size_t index = IndexAt(field, p);
+  field.edited = true;
   if (state.insertMode) {
     field.text.insert(index, 1, static_cast<char>(k));
     if (field.text.size() > static_cast<size_t>(field.maxLength))
@@ -171,11 +178,16 @@ void EditField(Field& field) {
   for (;;) {
     const int p = CursorColumn();
     const uint8_t k = ReadKey();
+    // A control that the screen would carry out when the value is drawn
+    // (a pasted line feed, Ctrl+G) is not taken: the value would be drawn
+    // out of place wherever it is shown. Enter and Backspace are keys.
+    if (k != kEnter && k != kBackspace && IsTeletypeControl(k)) continue;
     if (firstKey) {
       firstKey = false;
       if (k != 0 && k != kEnter && k != kEsc && k != kBackspace) {
         field.text.assign(1, static_cast<char>(k));
         common::PadWithBlanks(field.text, field.maxLength);
+        field.edited = true;
         DrawValue(field);
         MoveCursor(field.x + 1, field.y);
         continue;
@@ -183,6 +195,7 @@ void EditField(Field& field) {
       if (k == kBackspace) {
         // A Backspace as the very first key clears the value, so that a
         // field can be emptied in one stroke.
+        if (!field.text.empty()) field.edited = true;
         field.text.clear();
         DrawValue(field);
         MoveCursor(field.x, field.y);
@@ -192,6 +205,7 @@ void EditField(Field& field) {
     if (k == kEnter) return;
     if (k == kEsc) {
       field.text = field.starting;
+      field.edited = false;
       return;
     }
     if (k == 0) {
@@ -199,8 +213,10 @@ void EditField(Field& field) {
     } else if (k == kBackspace) {
       if (p > field.x) {
         const int index = p - field.x - 1;
-        if (index < static_cast<int>(field.text.size()))
+        if (index < static_cast<int>(field.text.size())) {
           field.text.erase(static_cast<size_t>(index), 1);
+          field.edited = true;
+        }
         DrawValue(field);
         MoveCursor(p - 1, field.y);
       }
@@ -214,19 +230,50 @@ void WriteSpaces(int count) {
   for (int i = 0; i < count; ++i) PutFieldChar(' ');
 }
 
-// The number a finished field holds: its digits' value, 0 when that does
-// not fit in 32 bits, or initial when anything but digits was typed.
-int32_t NumberValue(const std::string& text, int32_t initial) {
+// What a number field's text comes to.
+struct NumberRead {
+  bool isNumber = false;  // false: refused whatever the limits
   int64_t value = 0;
-  bool fits = true;
+};
+
+// Digits only, at their true size (beyond 2^40 the value stops growing,
+// past every limit). An empty text is 0.
+NumberRead ReadDigits(const std::string& text) {
+  NumberRead number{true, 0};
   for (char c : text) {
-    if (c < '0' || c > '9') return initial;
-    if (fits) {
-      value = value * 10 + (c - '0');
-      if (value > INT32_MAX) fits = false;
-    }
+    if (c < '0' || c > '9') return NumberRead{};
+    number.value = std::min(number.value * 10 + (c - '0'), common::kWideNumberLimit);
   }
-  return fits ? static_cast<int32_t>(value) : 0;
+  return number;
+}
+
+// As ParseNumber reads a number ("1,500", "-5", "$1F"), but at the number's
+// true size, so that one too large for the field is told apart from no
+// number at all (which is 0). Hexadecimal is a 32-bit pattern.
+NumberRead ReadAsParseNumberDoes(const std::string& text) {
+  const std::optional<common::WideNumber> read = common::ReadWideNumber(text);
+  if (!read) return NumberRead{true, 0};
+  if (!read->hexadecimal) return NumberRead{true, read->value()};
+  if (read->magnitude > 0xFFFFFFFF) return NumberRead{true, common::kWideNumberLimit};
+  const int64_t pattern = static_cast<int32_t>(static_cast<uint32_t>(read->magnitude));
+  return NumberRead{true, read->negative ? -pattern : pattern};
+}
+
+// Gives the field its starting text back, as it showed it at the start.
+void ShowStartingValue(Field& field) {
+  field.text = field.starting;
+  if (field.text.size() > static_cast<size_t>(field.maxLength)) field.text.resize(field.maxLength);
+}
+
+// Finishes a field as InputText does: the value shown with its colour codes
+// carried out, on the background in force before the field.
+void FinishAsText(const Field& field) {
+  CursorOff();
+  MoveCursor(field.x, field.y);
+  SetBackground(field.priorBackground);
+  Print(field.text);
+  const int n = field.maxLength - static_cast<int>(common::VisibleText(field.text).size());
+  if (n >= 0) WriteSpaces(n + 1);
 }
 
 }  // namespace
@@ -243,38 +290,60 @@ void TrimTrailing(std::string& text) {
   while (!text.empty() && static_cast<uint8_t>(text.back()) <= 32) text.pop_back();
 }
 
-void InputText(std::string& result, int column, int row, int maxLength, int background,
-               int foreground, std::string_view initial) {
+TextAnswer InputText(int column, int row, int maxLength, int background, int foreground,
+                     std::string_view initial) {
   Field field = StartField(FieldKind::Text, std::string(initial), column, row, maxLength,
                            background, foreground);
   EditField(field);
 
   TrimTrailing(field.text);
-  result = field.text;
-  CursorOff();
-  MoveCursor(field.x, field.y);
-  SetBackground(field.priorBackground);
-  Print(field.text);
-  const int n = field.maxLength - static_cast<int>(common::VisibleText(field.text).size());
-  if (n >= 0) WriteSpaces(n + 1);
+  FinishAsText(field);
+  TextAnswer answer;
+  answer.edited = field.edited;
+  answer.text = field.edited ? field.text : field.starting;
+  TrimTrailing(answer.text);
+  return answer;
 }
 
-int32_t InputNumber(int column, int row, int maxLength, int background, int foreground,
-                    int32_t initial) {
-  Field field = StartField(FieldKind::Number, common::DecimalText(initial), column, row, maxLength,
-                           background, foreground);
+NumberAnswer<int32_t> InputNumberWithin(int column, int row, int maxLength, int background,
+                                        int foreground, int32_t initial, NumberLimits limits,
+                                        NumberForm form) {
+  const bool digits = form == NumberForm::Digits;
+  const std::string shown = form == NumberForm::GroupedText ? common::GroupedDecimalText(initial)
+                                                            : common::DecimalText(initial);
+  Field field = StartField(digits ? FieldKind::Number : FieldKind::Text, shown, column, row,
+                           maxLength, background, foreground);
   EditField(field);
 
+  NumberAnswer<int32_t> answer;
+  answer.value = initial;
+  answer.edited = field.edited;
   TrimTrailing(field.text);
-  if (field.text.empty()) field.text.push_back('0');
-  const int32_t result = NumberValue(field.text, initial);
-  CursorOff();
-  MoveCursor(field.x, field.y);
-  SetBackground(field.priorBackground);
-  WriteRaw(field.text);
-  const int n = field.maxLength - static_cast<int>(field.text.size());
-  if (n >= 0) WriteSpaces(n + 1);
-  return result;
+  if (field.edited) {
+    const NumberRead typed = digits ? ReadDigits(field.text) : ReadAsParseNumberDoes(field.text);
+    const int64_t lowest = std::max<int64_t>(limits.lowest, INT32_MIN);
+    const int64_t highest = std::min<int64_t>(limits.highest, INT32_MAX);
+    if (typed.isNumber && typed.value >= lowest && typed.value <= highest) {
+      answer.value = static_cast<int32_t>(typed.value);
+    } else {
+      answer.refused = true;
+      ShowStartingValue(field);
+    }
+  }
+
+  if (!digits) {
+    FinishAsText(field);
+  } else {
+    if (field.text.empty()) field.text.push_back('0');
+    CursorOff();
+    MoveCursor(field.x, field.y);
+    SetBackground(field.priorBackground);
+    WriteRaw(field.text);
+    const int n = field.maxLength - static_cast<int>(field.text.size());
+    if (n >= 0) WriteSpaces(n + 1);
+  }
+  if (answer.refused) WriteRawChar(kBell);
+  return answer;
 }
 
 }  // namespace console

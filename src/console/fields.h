@@ -1,18 +1,99 @@
 #pragma once
 // One-line input fields for texts and numbers.
+//
+// A field answers two things: the value it holds when the operator leaves
+// it, and whether the operator edited it (typed or removed a character; Esc
+// takes the edit back). A field left alone stores nothing: a value wider
+// than its field shows cut, and Enter must never store the cut form. A
+// number typed on purpose is stored whatever the field showed before, when
+// the type it goes into can hold it; one that does not fit is refused with
+// one bell and nothing is stored. Every editor reads its fields through here.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace console {
 
 // Shared by every field; true at start. Shown by the cursor shape.
 bool& InsertMode();
 
-void InputText(std::string& result, int column, int row, int maxLength, int background,
-               int foreground, std::string_view initial);
-int32_t InputNumber(int column, int row, int maxLength, int background, int foreground,
-                    int32_t initial);
+struct TextAnswer {
+  // The text as the operator left it, trailing blanks and controls removed.
+  // When the field was left alone: the whole initial text so trimmed, never
+  // the part of it that the field had room to show.
+  std::string text;
+  bool edited = false;
+};
+
+// A text field of at most maxLength characters over initial. It takes no
+// character that the screen would carry out instead of showing (bell,
+// backspace, line feed, carriage return); every other byte is a glyph.
+TextAnswer InputText(int column, int row, int maxLength, int background, int foreground,
+                     std::string_view initial);
+
+// How a number field shows its value and reads what was typed.
+enum class NumberForm {
+  // The plain decimal value; digits only. A minus sign or any other
+  // character is refused; an emptied field is 0.
+  Digits,
+  // A text field over the plain decimal value, read as common::ParseNumber
+  // reads: "," groups and "-" anywhere ("1,500", "5-"), "$" for hexadecimal
+  // as a 32-bit pattern ("$FFFFFFFF" is -1); a text that is no number at
+  // all is 0. A number is taken at its true size, so that one too large for
+  // the field is refused instead of read as 0.
+  Text,
+  // The same, over the value with its groups ("12,345").
+  GroupedText,
+};
+
+// The numbers a field's stored type can hold.
+struct NumberLimits {
+  int64_t lowest = 0;
+  int64_t highest = 0;
+};
+
+template <typename Int>
+constexpr NumberLimits LimitsOf() {
+  static_assert(
+      std::is_integral_v<Int> && sizeof(Int) <= 4 && (std::is_signed_v<Int> || sizeof(Int) < 4),
+      "a number field shows its value as a 32-bit signed number");
+  return {std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max()};
+}
+
+template <typename Int>
+struct NumberAnswer {
+  // The number to store when Accepted(); otherwise the initial value.
+  Int value{};
+  // The operator changed the text.
+  bool edited = false;
+  // The operator changed the text to nothing the field takes: a number
+  // outside the limits, or (Digits) anything but digits. One bell rang and
+  // the field shows the initial value again.
+  bool refused = false;
+
+  bool Accepted() const { return edited && !refused; }
+};
+
+// A number field over initial, which lies within limits (both within 32
+// bits signed).
+NumberAnswer<int32_t> InputNumberWithin(int column, int row, int maxLength, int background,
+                                        int foreground, int32_t initial, NumberLimits limits,
+                                        NumberForm form = NumberForm::Digits);
+
+// A number field whose limits are those of Int, the type the value is
+// stored in.
+template <typename Int>
+NumberAnswer<Int> InputNumber(int column, int row, int maxLength, int background, int foreground,
+                              Int initial, NumberForm form = NumberForm::Digits) {
+  const NumberAnswer<int32_t> answer =
+      InputNumberWithin(column, row, maxLength, background, foreground,
+                        static_cast<int32_t>(initial), LimitsOf<Int>(), form);
+  return {static_cast<Int>(answer.value), answer.edited, answer.refused};
+}
+
+// Removes blanks and control characters (code 32 or less) from the end.
 void TrimTrailing(std::string& text);
 
 }  // namespace console

@@ -1,6 +1,5 @@
 #include "items/item_editor.h"
 
-#include <limits>
 #include <string>
 
 #include "common/files.h"
@@ -57,34 +56,24 @@ void ShowItem(int current) {
   console::Print("`%");
 }
 
-// A text field over value. A field that comes back as it started (Enter or
-// Esc without typing) changes no byte, so a length byte above the capacity
-// or blanks at the end, as another program may have written them, stay.
+// A text field over value; a field left alone changes no byte, so a length
+// byte above the capacity or blanks at the end, as another program may have
+// written them, stay.
 template <typename Store>
 void EditText(int row, int capacity, const std::string& value, Store store) {
-  std::string typed;
-  console::InputText(typed, kFieldColumn, row, capacity, kFieldBackground, kFieldForeground, value);
-  std::string started = value;
-  console::TrimTrailing(started);
-  if (typed != started) store(typed);
+  const console::TextAnswer answer =
+      console::InputText(kFieldColumn, row, capacity, kFieldBackground, kFieldForeground, value);
+  if (answer.edited) store(answer.text);
 }
 
-// A number field over value, width characters wide. The value stays as it
-// is when the field comes back as it started: a number from the file that
-// is wider than the field shows cut, and Enter must not store the cut form.
-// It stays, too, when the number typed does not fit the field's bits (the
-// 4-character fields always fit their 16 bits; the 10-character gold field
-// can hold a number beyond 32 bits).
+// A number field over value, width characters wide, read as ParseNumber
+// reads it; a number the field's type cannot hold is refused.
 template <typename Number>
 Number EditNumber(int row, int width, Number value) {
-  const std::string shown = common::DecimalText(value);
-  std::string typed;
-  console::InputText(typed, kFieldColumn, row, width, kFieldBackground, kFieldForeground, shown);
-  if (typed == shown || typed == shown.substr(0, static_cast<size_t>(width))) return value;
-  const int64_t number = TypedNumber(typed);
-  if (number < std::numeric_limits<Number>::min() || number > std::numeric_limits<Number>::max())
-    return value;
-  return static_cast<Number>(number);
+  const console::NumberAnswer<Number> answer =
+      console::InputNumber(kFieldColumn, row, width, kFieldBackground, kFieldForeground, value,
+                           console::NumberForm::Text);
+  return answer.Accepted() ? answer.value : value;
 }
 
 }  // namespace
@@ -92,18 +81,6 @@ Number EditNumber(int row, int width, Number value) {
 std::string ItemListLine(int number, std::string_view name, int32_t goldValue) {
   return "  #" + common::GroupedDecimalText(number) + " " + std::string(name) +
          "  (cost: " + common::GroupedDecimalText(goldValue) + ")";
-}
-
-int64_t TypedNumber(std::string_view text) {
-  const int32_t parsed = common::ParseNumber(text);
-  // ParseNumber gives 0 for a decimal number that overflows, as for a text
-  // that is no number. The number read at its true size tells the two apart.
-  const std::optional<common::WideNumber> read = common::ReadWideNumber(text);
-  if (!read) return parsed;  // no number at all
-  // Hexadecimal is a 32-bit pattern ($FFFFFFFF is -1): too large only when
-  // it needs more than 32 bits.
-  if (read->hexadecimal) return read->magnitude > 0xFFFFFFFF ? common::kWideNumberLimit : parsed;
-  return read->value();
 }
 
 void ExportItemList() {

@@ -17,11 +17,4 @@ void ExportItemList();
 // The line of ITEMS.TXT for item number (1-99): "  #7 Dagger  (cost: 1,500)".
 std::string ItemListLine(int number, std::string_view name, int32_t goldValue);
 
-// The number an operator typed into a number field, read as ParseNumber
-// reads it ("1,500", "-5", "$1F"; a text that is no number gives 0), except
-// that a number too large for 32 bits is given as such (a decimal one at its
-// true size, up to 2^40), so that the field can refuse it instead of
-// storing 0 or a wrapped value.
-int64_t TypedNumber(std::string_view text);
-
 }  // namespace items

@@ -29,18 +29,22 @@ void GameOptionsEditor() {
       case 'Q':
         return;
       case 'A': {
-        std::string text;
-        console::InputText(text, 37, 5, 40, 1, 15, settings.editorPath());
-        settings.setEditorPath(text);  // cut to the field's 60 characters
+        // A path longer than the field shows cut; left alone it stays whole.
+        const console::TextAnswer path =
+            console::InputText(37, 5, 40, 1, 15, settings.editorPath());
+        if (path.edited) settings.setEditorPath(path.text);  // cut to its 60 characters
         break;
       }
-      case 'B':
-        settings.setPollMilliseconds(
-            console::InputNumber(39, 6, 6, 1, 15, settings.pollMilliseconds()));
+      case 'B': {
+        const auto poll = console::InputNumber(39, 6, 6, 1, 15, settings.pollMilliseconds());
+        if (poll.Accepted()) settings.setPollMilliseconds(poll.value);
         break;
-      case 'D':
-        settings.setInactiveDays(console::InputNumber(42, 7, 6, 1, 15, settings.inactiveDays()));
+      }
+      case 'D': {
+        const auto days = console::InputNumber(42, 7, 6, 1, 15, settings.inactiveDays());
+        if (days.Accepted()) settings.setInactiveDays(days.value);
         break;
+      }
       case 'E':
         settings.setBufferKeystrokesByte(common::Toggled(settings.bufferKeystrokesByte()) ? 1 : 0);
         break;

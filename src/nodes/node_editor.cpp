@@ -154,17 +154,17 @@ void ComPortScreen() {
     case '1': {
       console::MoveCursor(1, 10);
       console::Print("What com port would you like to force this node to use? ");
-      const int32_t port = console::InputNumber(0, 0, 2, 1, 15, 1);
-      SetNodeLine(4, "COMPORT " + common::DecimalText(port));
+      // The port offered is 1; Enter takes it, a typed number replaces it.
+      const console::NumberAnswer<int32_t> port = console::InputNumber(0, 0, 2, 1, 15, 1);
+      if (!port.refused) SetNodeLine(4, "COMPORT " + common::DecimalText(port.value));
       break;
     }
     case '2': {
       console::MoveCursor(1, 10);
       console::Print("Enter info in format shown : ");
       if (!BeginsWith(Node().line(4), 'P')) SetNodeLine(4, "PORT1 03F8 4");
-      std::string text;
-      console::InputText(text, 0, 0, 13, 1, 15, Node().line(4));
-      SetNodeLine(4, text);
+      const console::TextAnswer text = console::InputText(0, 0, 13, 1, 15, Node().line(4));
+      if (text.edited) SetNodeLine(4, text.text);
       break;
     }
     default:
@@ -204,9 +204,9 @@ std::vector<std::string> NodeFilesIn(const std::string& directory) {
 // gave an empty path.
 bool AskCopyDirectory() {
   for (;;) {
-    std::string text;
-    console::InputText(text, 17, 5, kCopyFieldLength, 1, 15, state.copyDirectory);
-    state.copyDirectory = text.substr(0, kMaxCopyDirectory);
+    const console::TextAnswer text =
+        console::InputText(17, 5, kCopyFieldLength, 1, 15, state.copyDirectory);
+    if (text.edited) state.copyDirectory = text.text.substr(0, kMaxCopyDirectory);
     if (state.copyDirectory.empty()) return false;
     const char last = state.copyDirectory.back();
     if (last != '/' && last != '\\') state.copyDirectory += '/';
@@ -297,22 +297,23 @@ Next Act(uint8_t key) {
   switch (key) {
     case '1': {
       WriteNodeFile(node.currentNode);
-      const int32_t typed = console::InputNumber(26, 5, 3, 1, 15, node.currentNode);
-      return MoveTo(typed);
+      // Node 1000 shows as 100 in the field: left alone, it stays node 1000.
+      const console::NumberAnswer<int16_t> typed =
+          console::InputNumber(26, 5, 3, 1, 15, node.currentNode);
+      return MoveTo(typed.Accepted() ? typed.value : node.currentNode);
     }
     case '2': {
-      std::string text;
-      console::InputText(text, 26, 6, 40, 1, 15, After(node.line(2), 8));
-      SetNodeLine(2, "BBSNAME " + text);
+      const console::TextAnswer text = console::InputText(26, 6, 40, 1, 15, After(node.line(2), 8));
+      if (text.edited) SetNodeLine(2, "BBSNAME " + text.text);
       return Next::Prompt;
     }
     case '3':
       BbsTypeScreen();
       return Next::Draw;
     case '4': {
-      std::string text;
-      console::InputText(text, 26, 8, 40, 1, 15, After(node.line(13), 8));
-      SetNodeLine(13, "BBSDROP " + text);
+      const console::TextAnswer text =
+          console::InputText(26, 8, 40, 1, 15, After(node.line(13), 8));
+      if (text.edited) SetNodeLine(13, "BBSDROP " + text.text);
       return Next::Prompt;
     }
     case '5':

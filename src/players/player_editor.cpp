@@ -18,15 +18,9 @@
 namespace players {
 namespace {
 
-constexpr uint8_t kBell = 7;
 constexpr uint8_t kEnter = 13;
 constexpr int kFieldColumn = 27;
 constexpr std::string_view kEditorKeys = "ABCDEFGHIJKLMNOS[]Q";
-
-// Sounded where a typed value is refused and the field keeps its value.
-void Refuse() {
-  console::WriteRawChar(kBell);
-}
 
 // A key as it is echoed after a question: nothing for keys that do not show.
 std::string Echo(uint8_t key) {
@@ -81,26 +75,20 @@ void ShowAccount(int current) {
   console::PrintLine("  `2(`%Q`2) Quit");
 }
 
-// A number field on the editor's screen: starts with the grouped value, and
-// stores what was typed when the field can hold it.
-template <typename Store>
-void EditNumber(int row, int length, int32_t value, int64_t min, int64_t max, Store store) {
-  std::string typed;
-  console::InputText(typed, kFieldColumn, row, length, 1, 15, common::GroupedDecimalText(value));
-  if (std::optional<int32_t> number = FieldNumber(typed, min, max))
-    store(*number);
-  else
-    Refuse();
+// A number field on the editor's screen: starts with the grouped value,
+// stores what was typed when the field's type can hold it.
+template <typename Number>
+void EditNumber(int row, int length, Number value, void (PlayerRecord::*set)(Number)) {
+  const console::NumberAnswer<Number> answer = console::InputNumber(
+      kFieldColumn, row, length, 1, 15, value, console::NumberForm::GroupedText);
+  if (answer.Accepted()) (TheEditingBuffer().*set)(answer.value);
 }
 
-void EditInt32(int row, int length, int32_t value, void (PlayerRecord::*set)(int32_t)) {
-  EditNumber(row, length, value, INT32_MIN, INT32_MAX,
-             [set](int32_t v) { (TheEditingBuffer().*set)(v); });
-}
-
-void EditInt16(int row, int length, int16_t value, void (PlayerRecord::*set)(int16_t)) {
-  EditNumber(row, length, value, INT16_MIN, INT16_MAX,
-             [set](int32_t v) { (TheEditingBuffer().*set)(static_cast<int16_t>(v)); });
+// A text field on the editor's screen; a field left alone stores nothing.
+void EditText(int row, int length, const std::string& value,
+              void (PlayerRecord::*set)(std::string_view)) {
+  const console::TextAnswer answer = console::InputText(kFieldColumn, row, length, 1, 15, value);
+  if (answer.edited) (TheEditingBuffer().*set)(answer.text);
 }
 
 // The search of key S. Candidates are looked at without disturbing the
@@ -112,8 +100,7 @@ int SearchForPlayer() {
   console::PrintLine(Echo(mode) + "`\\");
   const bool byHandle = mode == 'H';
   console::Print(byHandle ? "  `2Enter handle : `%" : "  `2Enter BBS Name : `%");
-  std::string typed;
-  console::InputText(typed, 0, 0, 30, 1, 15, "");
+  const std::string typed = console::InputText(0, 0, 30, 1, 15, "").text;
   console::PrintLine("`\\");
 
   // Colour codes and letter case count on neither side; an empty search
@@ -139,17 +126,6 @@ int SearchForPlayer() {
 
 }  // namespace
 
-std::optional<int32_t> FieldNumber(std::string_view text, int64_t min, int64_t max) {
-  // Read at its true size, so that a number too large for the field is
-  // refused rather than wrapped; hexadecimal is its plain value, not a 32-bit
-  // pattern, so "$FFFFFFFF" does not become -1.
-  const std::optional<common::WideNumber> read = common::ReadWideNumber(text);
-  if (!read) return 0;
-  const int64_t number = read->value();
-  if (number < min || number > max) return std::nullopt;
-  return static_cast<int32_t>(number);
-}
-
 void ItemsHeHas() {
   PlayerRecord& player = TheEditingBuffer();
   items::ItemTable& table = items::TheItemTable();
@@ -165,17 +141,14 @@ void ItemsHeHas() {
     }
     console::PrintLine("");
     console::Print("  Enter # of item to change, enter to quit: ");
-    n = console::InputNumber(0, 0, 2, 1, 15, 0);
+    n = console::InputNumber<int32_t>(0, 0, 2, 1, 15, 0).value;
     if (n >= 1 && n <= kMaxItemCounts) {
       console::PrintLine("");
       console::Print("  `2How many `0" + items::ItemDef(table, n).itemName() +
                      "`2's should he have? ");
-      const int32_t amount = console::InputNumber(0, 0, 5, 1, 15, player.itemCount(n));
-      // An amount the game's 16-bit count cannot hold is refused.
-      if (amount >= INT16_MIN && amount <= INT16_MAX)
-        player.setItemCount(n, static_cast<int16_t>(amount));
-      else
-        Refuse();
+      const console::NumberAnswer<int16_t> amount =
+          console::InputNumber(0, 0, 5, 1, 15, player.itemCount(n));
+      if (amount.Accepted()) player.setItemCount(n, amount.value);
     }
   } while (n != 0);
 }
@@ -197,23 +170,17 @@ void PlayerEditor() {
   for (;;) {
     ShowAccount(current);
     switch (console::HotKeyPrompt(kEditorKeys, 1, 4, 0)) {
-      case 'A': {
-        std::string typed;
-        console::InputText(typed, kFieldColumn, 4, 25, 1, 15, p.handle());
-        p.setHandle(typed);
+      case 'A':
+        EditText(4, 25, p.handle(), &PlayerRecord::setHandle);
         break;
-      }
-      case 'B': {
-        std::string typed;
-        console::InputText(typed, kFieldColumn, 5, 40, 1, 15, p.bbsName());
-        p.setBbsName(typed);
+      case 'B':
+        EditText(5, 40, p.bbsName(), &PlayerRecord::setBbsName);
         break;
-      }
       case 'C':
-        EditInt32(6, 14, p.goldInHand(), &PlayerRecord::setGoldInHand);
+        EditNumber(6, 14, p.goldInHand(), &PlayerRecord::setGoldInHand);
         break;
       case 'D':
-        EditInt32(7, 14, p.experience(), &PlayerRecord::setExperience);
+        EditNumber(7, 14, p.experience(), &PlayerRecord::setExperience);
         break;
       case 'E':
         ItemsHeHas();
@@ -225,19 +192,19 @@ void PlayerEditor() {
         LongVariableEditor();
         break;
       case 'H':
-        EditInt16(11, 2, p.playerX(), &PlayerRecord::setPlayerX);
+        EditNumber(11, 2, p.playerX(), &PlayerRecord::setPlayerX);
         break;
       case 'I':
-        EditInt16(12, 2, p.playerY(), &PlayerRecord::setPlayerY);
+        EditNumber(12, 2, p.playerY(), &PlayerRecord::setPlayerY);
         break;
       case 'J':
-        EditInt16(13, 5, p.mapNumber(), &PlayerRecord::setMapNumber);
+        EditNumber(13, 5, p.mapNumber(), &PlayerRecord::setMapNumber);
         break;
       case 'K':
         p.setIsDeleted(p.isDeleted() == 0 ? 1 : 0);
         break;
       case 'L':
-        EditInt32(15, 5, p.lastPlayedDay(), &PlayerRecord::setLastPlayedDay);
+        EditNumber(15, 5, p.lastPlayedDay(), &PlayerRecord::setLastPlayedDay);
         break;
       case 'M':
         p.setIsDead(p.isDead() == 0 ? 1 : 0);
@@ -246,7 +213,7 @@ void PlayerEditor() {
         p.setSex(p.sex() == 1 ? 0 : 1);
         break;
       case 'O':
-        EditInt32(18, 14, p.bankGold(), &PlayerRecord::setBankGold);
+        EditNumber(18, 14, p.bankGold(), &PlayerRecord::setBankGold);
         break;
       case 'S':
         // The account shown is written before another is shown, as with

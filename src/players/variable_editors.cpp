@@ -16,7 +16,6 @@ namespace {
 constexpr const char* kVarListName = "VARLIST.DAT";
 constexpr size_t kMaxLine = 255;
 constexpr int kCtrlZ = 26;
-constexpr uint8_t kBell = 7;
 
 VariableNameTable names;
 
@@ -27,9 +26,9 @@ bool IsDigit(char ch) {
 struct VariableKind {
   std::string_view marker;
   const char* title;
-  const char* valuePrompt;  // after the variable's number
-  int valueLength;          // digits of the value field
-  int32_t maxValue;
+  const char* valuePrompt;       // after the variable's number
+  int valueLength;               // digits of the value field
+  console::NumberLimits limits;  // what the variable holds
   int32_t (*get)(const PlayerRecord&, int);
   void (*set)(PlayerRecord&, int, int32_t);
 };
@@ -39,7 +38,7 @@ const VariableKind kByteKind{
     "`r0`c  `r1`%Byte variables that are not set to 0...`r0",
     "`2's value? (max of 256): ",
     3,
-    255,
+    console::LimitsOf<uint8_t>(),
     [](const PlayerRecord& p, int j) -> int32_t { return p.byteVar(j); },
     [](PlayerRecord& p, int j, int32_t v) { p.setByteVar(j, static_cast<uint8_t>(v)); },
 };
@@ -49,7 +48,7 @@ const VariableKind kLongKind{
     "`r0`c  `r1`%Long vars being used...`r0",
     "`2's value? (max of 2.2 bil): ",
     10,
-    INT32_MAX,
+    console::LimitsOf<int32_t>(),
     [](const PlayerRecord& p, int j) { return p.longVar(j); },
     [](PlayerRecord& p, int j, int32_t v) { p.setLongVar(j, v); },
 };
@@ -71,17 +70,14 @@ void RunVariableEditor(const VariableKind& kind) {
     }
     console::PrintLine("");
     console::Print("  Enter # of variable to change, enter to quit: ");
-    n = console::InputNumber(0, 0, 2, 1, 15, 0);
+    n = console::InputNumber<int32_t>(0, 0, 2, 1, 15, 0).value;
     if (n >= 1 && n <= kMaxVariables) {
       console::PrintLine("");
       console::Print("  `2What is variable `0" + common::GroupedDecimalText(n) + kind.valuePrompt);
-      const int32_t value =
-          console::InputNumber(0, 0, kind.valueLength, 1, 15, kind.get(player, n));
       // A value the variable cannot hold is refused, never stored cut down.
-      if (value >= 0 && value <= kind.maxValue)
-        kind.set(player, n, value);
-      else
-        console::WriteRawChar(kBell);
+      const console::NumberAnswer<int32_t> value = console::InputNumberWithin(
+          0, 0, kind.valueLength, 1, 15, kind.get(player, n), kind.limits);
+      if (value.Accepted()) kind.set(player, n, value.value);
     }
   } while (n != 0);
 }

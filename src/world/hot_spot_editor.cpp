@@ -2,9 +2,10 @@
 // every value, then asks for every field in turn; Enter or Esc on a field
 // keeps what it held. Records written elsewhere may hold values wider than
 // their field or texts with a length byte beyond their capacity: a field
-// left as it was shown writes nothing back, so such bytes survive.
+// left alone writes nothing back, so such bytes survive.
 #include "world/hot_spot_editor.h"
 
+#include <optional>
 #include <string>
 
 #include "common/format.h"
@@ -24,50 +25,25 @@ using common::GroupedDecimalText;
 constexpr int kFieldBackground = 5;
 constexpr int kFieldForeground = 15;
 
-// The answer of a field that showed initial in maxLength cells is the value
-// it started with: Enter without a change gives the shown part of it, Esc
-// the whole of it.
-bool Unchanged(const std::string& answer, const std::string& initial, int maxLength) {
-  std::string whole = initial;
-  console::TrimTrailing(whole);
-  std::string shown = initial.substr(0, static_cast<size_t>(maxLength));
-  console::TrimTrailing(shown);
-  return answer == whole || answer == shown;
-}
-
-// Asks for a text field; the new text, or nothing when it was left as shown.
+// Asks for a text field; the new text, or nothing when it was left alone.
 std::optional<std::string> AskText(int column, int row, int maxLength, const std::string& initial) {
-  std::string answer;
-  console::InputText(answer, column, row, maxLength, kFieldBackground, kFieldForeground, initial);
-  if (Unchanged(answer, initial, maxLength)) return std::nullopt;
-  return answer;
+  const console::TextAnswer answer =
+      console::InputText(column, row, maxLength, kFieldBackground, kFieldForeground, initial);
+  if (!answer.edited) return std::nullopt;
+  return answer.text;
 }
 
-// Asks for a number field; the new number, or nothing when it was left as
-// shown or does not fit lowest..highest.
-std::optional<int32_t> AskNumber(int column, int row, int maxLength, int32_t value, int32_t lowest,
-                                 int32_t highest) {
-  std::optional<std::string> answer = AskText(column, row, maxLength, DecimalText(value));
-  if (!answer) return std::nullopt;
-  return NumberWithin(*answer, lowest, highest);
+// Asks for a number field over a value of type Number; the new number, or
+// nothing when it was left alone or does not fit.
+template <typename Number>
+std::optional<Number> AskNumber(int column, int row, int maxLength, Number value) {
+  const console::NumberAnswer<Number> answer = console::InputNumber(
+      column, row, maxLength, kFieldBackground, kFieldForeground, value, console::NumberForm::Text);
+  if (!answer.Accepted()) return std::nullopt;
+  return answer.value;
 }
-
-constexpr int32_t kI8Low = -128, kI8High = 127;
-constexpr int32_t kI16Low = -32768, kI16High = 32767;
 
 }  // namespace
-
-std::optional<int32_t> NumberWithin(std::string_view text, int32_t lowest, int32_t highest) {
-  const int32_t value = common::ParseNumber(text);
-  // ParseNumber gives 0 both for no number and for one too large for 32
-  // bits; only the latter is refused.
-  if (value == 0) {
-    const std::optional<common::WideNumber> read = common::ReadWideNumber(text);
-    if (read && read->magnitude != 0) return std::nullopt;
-  }
-  if (value < lowest || value > highest) return std::nullopt;
-  return value;
-}
 
 void HotSpotEditor(int slot) {
   MapScreen& map = TheMapScreen();
@@ -89,12 +65,11 @@ void HotSpotEditor(int slot) {
   console::Print("  `%File to read from: " + FitToWidth(h.refFile(), 15) +
                  "Ref name: " + FitToWidth(h.refName(), 15));
 
-  if (auto v = AskNumber(11, 5, 2, h.x(), kI8Low, kI8High)) h.setX(static_cast<int8_t>(*v));
-  if (auto v = AskNumber(20, 5, 2, h.y(), kI8Low, kI8High)) h.setY(static_cast<int8_t>(*v));
-  if (auto v = AskNumber(15, 7, 4, h.warpMap(), kI16Low, kI16High))
-    h.setWarpMap(static_cast<int16_t>(*v));
-  if (auto v = AskNumber(25, 7, 2, h.warpX(), kI8Low, kI8High)) h.setWarpX(static_cast<int8_t>(*v));
-  if (auto v = AskNumber(34, 7, 2, h.warpY(), kI8Low, kI8High)) h.setWarpY(static_cast<int8_t>(*v));
+  if (auto v = AskNumber(11, 5, 2, h.x())) h.setX(*v);
+  if (auto v = AskNumber(20, 5, 2, h.y())) h.setY(*v);
+  if (auto v = AskNumber(15, 7, 4, h.warpMap())) h.setWarpMap(*v);
+  if (auto v = AskNumber(25, 7, 2, h.warpX())) h.setWarpX(*v);
+  if (auto v = AskNumber(34, 7, 2, h.warpY())) h.setWarpY(*v);
   if (auto text = AskText(27, 9, 12, h.refFile())) h.setRefFile(*text);
   if (auto text = AskText(52, 9, 12, h.refName())) h.setRefName(*text);
 
@@ -122,8 +97,7 @@ void GeneralInfoEditor() {
   if (auto text = AskText(21, 5, 30, map.screenName())) map.setScreenName(*text);
   if (auto text = AskText(37, 6, 12, map.randomRefFile())) map.setRandomRefFile(*text);
   if (auto text = AskText(37, 7, 12, map.randomRefName())) map.setRandomRefName(*text);
-  if (auto v = AskNumber(45, 8, 10, map.randomChance(), INT32_MIN, INT32_MAX))
-    map.setRandomChance(*v);
+  if (auto v = AskNumber(45, 8, 10, map.randomChance())) map.setRandomChance(*v);
   if (auto text = AskText(52, 9, 1, fighting)) map.setNoFighting(common::UpperText(*text) != "Y");
 
   console::Print("`r0");

@@ -368,21 +368,16 @@ void Editor::EditRefFile() {
 void Editor::LoadFromFile() {
   console::MoveCursor(3, 24);
   console::Print("`2`r0Load map record from what file? ");
-  std::string answer;
-  const std::string shown = game::ImportPath();
-  console::InputText(answer, 0, 0, 40, 1, 15, shown);
-  // A path longer than the field shows only its start; left as it was, it
+  // A path longer than the field shows only its start; left alone, it
   // still names the whole path, never a shorter one.
-  std::string start = shown.substr(0, 40);
-  console::TrimTrailing(start);
-  if (answer == start) answer = shown;
-  game::SetImportPath(answer);
+  const console::TextAnswer answer = console::InputText(0, 0, 40, 1, 15, game::ImportPath());
+  if (answer.edited) game::SetImportPath(answer.text);
   console::MoveCursor(3, 24);
   console::Print("`2`r0Ok, fine - what is the physical record # of the map to load? ");
-  const int32_t n = console::InputNumber(0, 0, 5, 1, 15, 0);
   // Record numbers are signed 16-bit: a larger one is refused, never taken
   // as another record's number.
-  if (n > 0 && n <= INT16_MAX && !answer.empty()) ImportScreen(n);
+  const console::NumberAnswer<int16_t> n = console::InputNumber<int16_t>(0, 0, 5, 1, 15, 0);
+  if (n.value > 0 && !game::ImportPath().empty()) ImportScreen(n.value);
   DrawScreen();
 }
 

@@ -1,7 +1,6 @@
 #include "world/world_editor.h"
 
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "common/format.h"
@@ -22,7 +21,7 @@ constexpr uint8_t kEnter = 13;
 constexpr int kStatusRow = 21;
 constexpr int kNameRow = 23;
 constexpr int kCommandRow = 24;
-constexpr size_t kExportFieldLength = 40;
+constexpr int kExportFieldLength = 40;
 
 struct Cursor {
   int x = 1;
@@ -111,18 +110,13 @@ void ToggleVisibility(int block) {
 void ForceRecord(int block) {
   console::MoveCursor(27, kStatusRow);
   console::Print("`0Force block to reference physical map record ");
-  std::string answer;
-  console::InputText(answer, 0, 0, 5, 5, 15, common::DecimalText(TheWorldRecord().blockMap(block)));
-  // A block holds a signed 16-bit record number; a number outside that
-  // would be stored wrapped and point the block at some other screen, so
-  // the block keeps what it has.
-  const int32_t record = common::ParseNumber(answer);
-  if (record < std::numeric_limits<int16_t>::min() ||
-      record > std::numeric_limits<int16_t>::max()) {
-    return;
-  }
+  // A block holds a signed 16-bit record number: a number outside that is
+  // refused, and a field left alone (-32768 shows as -3276) keeps the block.
+  const console::NumberAnswer<int16_t> record = console::InputNumber(
+      0, 0, 5, 5, 15, TheWorldRecord().blockMap(block), console::NumberForm::Text);
+  if (!record.Accepted()) return;
   LoadWorld();
-  TheWorldRecord().setBlockMap(block, static_cast<int16_t>(record));
+  TheWorldRecord().setBlockMap(block, record.value);
   SaveWorld();
 }
 
@@ -130,14 +124,10 @@ void ForceRecord(int block) {
 bool Extract(int block) {
   console::MoveCursor(3, kCommandRow);
   console::Print("`2`r0Save/append this map to what file? ");
-  std::string answer;
-  console::InputText(answer, 0, 0, kExportFieldLength, 1, 15, game::ExportPath());
-  // A path longer than the field shows cut; taken as shown it would name
-  // another file, so an answer that is just the shown part keeps the path.
-  if (answer != game::ExportPath().substr(0, kExportFieldLength) ||
-      game::ExportPath().size() <= kExportFieldLength) {
-    game::SetExportPath(answer);
-  }
+  // A path longer than the field shows cut; left alone it stays whole.
+  const console::TextAnswer answer =
+      console::InputText(0, 0, kExportFieldLength, 1, 15, game::ExportPath());
+  if (answer.edited) game::SetExportPath(answer.text);
   console::MoveCursor(3, kCommandRow);
   if (game::ExportPath().empty()) return false;
   LoadScreen(TheWorldRecord().blockMap(block));

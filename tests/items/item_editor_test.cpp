@@ -169,6 +169,18 @@ TEST_F(ItemEditorTest, SixteenBitFieldsAndTheBreaksLine) {
   EXPECT_EQ(Trimmed(watched.seen.back().RowText(16).substr(26)), "-999");
 }
 
+// -32768 shows as -327 in the four-character field: Enter keeps it, and
+// -327 typed on purpose is stored.
+TEST_F(ItemEditorTest, ANumberTypedAsTheFieldShowsItIsStored) {
+  item(1).setBreakChance(-32768);
+  keys.Press(Char('J')).Press(Char(13)).Press(Char('Q'));
+  Run();
+  EXPECT_EQ(item(1).breakChance(), -32768);
+  keys.Press(Char('J')).Type("-327\r").Press(Char('Q'));
+  Run();
+  EXPECT_EQ(item(1).breakChance(), -327);
+}
+
 TEST_F(ItemEditorTest, FlagKeysFlipAnyStoredByte) {
   struct Flag {
     char key;
@@ -253,27 +265,6 @@ TEST_F(ItemEditorTest, QRewritesTheFileWithEveryByteAsRead) {
   EXPECT_EQ(Seen(0).RowText(4).substr(26, 30), std::string(&bytes[1], &bytes[31]));
   bytes.resize(20196);  // what lies after the table is not part of it
   EXPECT_EQ(ReadBytes(File("ITEMS.DAT")), bytes);
-}
-
-TEST(TypedNumber, ReadsAsTheFieldsDoButAtTrueSize) {
-  struct Case {
-    const char* text;
-    int64_t value;
-  } cases[] = {{"1,500", 1500},
-               {"abc", 0},
-               {"-5", -5},
-               {"5-", -5},
-               {"1-2", -12},
-               {" 12", 12},
-               {"12 ", 0},
-               {"$1F", 31},
-               {"$FFFFFFFF", -1},
-               {"$100000000", int64_t{1} << 40},
-               {"2147483648", 2147483648LL},
-               {"-2147483648", -2147483648LL},
-               {"--2147483648", 2147483648LL},
-               {"99999999999999999999", int64_t{1} << 40}};
-  for (const Case& c : cases) EXPECT_EQ(items::TypedNumber(c.text), c.value) << c.text;
 }
 
 }  // namespace

@@ -51,6 +51,20 @@ TEST_F(GameOptionsTest, EditsAllFourOptions) {
   EXPECT_EQ(settings().bufferKeystrokesByte(), 0);
 }
 
+// A value wider than its field shows cut; Enter on it keeps it whole.
+TEST_F(GameOptionsTest, FieldsLeftAloneKeepWhatTheyHold) {
+  const std::string path = "/opt/editors/" + std::string(42, 'e');  // 55 characters
+  settings().setEditorPath(path);
+  settings().setPollMilliseconds(1234567);
+  settings().setInactiveDays(-5);
+  keys.Press({Char('A'), Char(13), Char('B'), Char(13), Char('D'), Char(13), Char('Q')});
+  maintenance::GameOptionsEditor();
+  EXPECT_EQ(settings().editorPath(), path);
+  EXPECT_EQ(settings().pollMilliseconds(), 1234567);
+  EXPECT_EQ(settings().inactiveDays(), -5);
+  EXPECT_EQ(screen().bells, 0u);
+}
+
 TEST_F(GameOptionsTest, TogglingTwiceKeepsTheFlagAndMarkerStartsOnA) {
   settings().setBufferKeystrokesByte(7);
   console::MenuSelection() = 4;

@@ -336,6 +336,18 @@ TEST_F(NodeEditor, TheEndsOfTheNodeNumbers) {
   EXPECT_EQ(nodes::TheNodeConfig().currentNode, 32767);
   EXPECT_FALSE(Exists(NodeFile(-32768)));
   EXPECT_EQ(Trimmed(screen().RowText(5)), "  (1) Node Number      : 32767");
+
+  // Node 1000 shows as 100 in the three-character field: Enter there stays
+  // at node 1000, and 100 typed on purpose goes to node 100.
+  nodes::TheNodeConfig().currentNode = 1000;
+  WriteNode(1000, DefaultLines(1000));
+  keys.Type("1\r");
+  Run();
+  EXPECT_EQ(nodes::TheNodeConfig().currentNode, 1000);
+  EXPECT_FALSE(Exists(NodeFile(100)));
+  keys.Type("1100\r").Type(" ");  // the MORE of the creating message
+  Run();
+  EXPECT_EQ(nodes::TheNodeConfig().currentNode, 100);
 }
 
 TEST_F(NodeEditor, LeavingForTheCopyScreenDropsUnsavedChanges) {

@@ -20,40 +20,6 @@ using testing_support::ReadBytes;
 constexpr platform::Key kEnter = Char(13);
 constexpr platform::Key kEsc = Char(27);
 
-TEST(FieldNumber, StoresWhatFitsAndRefusesTheRest) {
-  struct Case {
-    const char* text;
-    int64_t min, max;
-    std::optional<int32_t> stored;
-  } cases[] = {
-      {"12,500", INT32_MIN, INT32_MAX, 12500},
-      {"-40", INT32_MIN, INT32_MAX, -40},
-      {"2,147,483,647", INT32_MIN, INT32_MAX, INT32_MAX},
-      {"-2,147,483,648", INT32_MIN, INT32_MAX, INT32_MIN},
-      {"2,147,483,648", INT32_MIN, INT32_MAX, std::nullopt},
-      {"-2,147,483,649", INT32_MIN, INT32_MAX, std::nullopt},
-      {"99999999999999", INT32_MIN, INT32_MAX, std::nullopt},
-      {"$FFFFFFFF", INT32_MIN, INT32_MAX, std::nullopt},  // would wrap to -1
-      {"$10", INT32_MIN, INT32_MAX, 16},
-      {"abc", INT32_MIN, INT32_MAX, 0},  // not a number stores 0
-      {"", INT32_MIN, INT32_MAX, 0},
-      {"32767", INT16_MIN, INT16_MAX, 32767},
-      {"32768", INT16_MIN, INT16_MAX, std::nullopt},
-      {"99999", INT16_MIN, INT16_MAX, std::nullopt},
-      {"-9999", INT16_MIN, INT16_MAX, -9999},
-      {"$FFFF", INT16_MIN, INT16_MAX, std::nullopt},
-      {"1-2", INT16_MIN, INT16_MAX, -12},  // a "-" anywhere makes it negative
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(players::FieldNumber(c.text, c.min, c.max), c.stored) << c.text;
-    // The game's own reading gives 0 for the lowest number, which the
-    // field shows and must keep.
-    if (c.stored && *c.stored != INT32_MIN) {
-      EXPECT_EQ(*c.stored, common::ParseNumber(c.text)) << c.text;
-    }
-  }
-}
-
 class PlayerEditorTest : public testing_support::PlayerTest {
  protected:
   void SetUp() override {
@@ -162,6 +128,27 @@ TEST_F(PlayerEditorTest, NumberFieldsStoreWhatFitsAndRefuseTheRest) {
   EXPECT_EQ(screen().bells, 2u);  // one for each refusal
   // The gold field starts with the grouped value at column 27.
   EXPECT_EQ(Row(1, 6).substr(0, 30), "  (C) Gold (in hand)    : 101 ");
+}
+
+// Day 12,345 shows as 12,34 in the five-character field and X 100 as 10:
+// Enter on them stores nothing, and the record comes back byte for byte;
+// the shown digits typed on purpose are stored.
+TEST_F(PlayerEditorTest, FieldsLeftAloneStoreNothing) {
+  auto accounts = Five();
+  accounts[0].setLastPlayedDay(12345);
+  accounts[0].setPlayerX(100);
+  WriteAccounts(accounts);
+  const auto before = ReadBytes(Trader());
+  for (char key : std::string("ABCDHIJLO")) keys.Press(Char(key)).Press(kEnter);
+  keys.Press(Char('Q'));
+  Run();
+  EXPECT_EQ(ReadBytes(Trader()), before);
+  EXPECT_EQ(Row(15, 15).substr(0, 33), "  (L) Last played on day: 12,34  ") << "the L field";
+  EXPECT_EQ(screen().bells, 0u);
+
+  keys.Press(Char('L')).Type("12,34").Press(kEnter).Press(Char('Q'));
+  Run();
+  EXPECT_EQ(AccountIn(ReadBytes(Trader()), 1).lastPlayedDay(), 1234);
 }
 
 TEST_F(PlayerEditorTest, NamesAreTypedIntoTheirFields) {

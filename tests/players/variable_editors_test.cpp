@@ -135,4 +135,18 @@ TEST_F(VariableEditorTest, LongVariablesAreCutToTenColumns) {
   EXPECT_EQ(screen().bells, 0u);
 }
 
+// Ten nines do not fit: refused with a bell, never stored as 0. Enter on an
+// untouched negative value (which cannot be typed) keeps it, without a bell.
+TEST_F(VariableEditorTest, ALongValueThatDoesNotFitIsRefused) {
+  player().setLongVar(3, 77);
+  player().setLongVar(4, -40);
+  keys.Type("3").Press(kEnter).Type("9999999999").Press(kEnter);
+  keys.Type("4").Press(kEnter).Press(kEnter);
+  keys.Press(kEnter);
+  Run(players::LongVariableEditor);
+  EXPECT_EQ(player().longVar(3), 77);
+  EXPECT_EQ(player().longVar(4), -40);
+  EXPECT_EQ(screen().bells, 1u);
+}
+
 }  // namespace

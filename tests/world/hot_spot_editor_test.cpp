@@ -30,35 +30,6 @@ class FormTest : public testing_support::ConsoleTest {
   world::HotSpot spot(int slot) { return world::HotSpot(map(), slot); }
 };
 
-TEST(NumberWithin, RefusesWhatDoesNotFitAndReadsTheRestAsNumbersDo) {
-  struct Case {
-    const char* text;
-    int32_t lowest, highest;
-    std::optional<int32_t> expected;
-  };
-  const Case cases[] = {
-      {"127", -128, 127, 127},
-      {"-128", -128, 127, -128},
-      {"128", -128, 127, std::nullopt},
-      {"$FF", -128, 127, std::nullopt},
-      {"99999", -32768, 32767, std::nullopt},
-      {"32767", -32768, 32767, 32767},
-      {"1,234,567", INT32_MIN, INT32_MAX, 1234567},
-      {"2147483647", INT32_MIN, INT32_MAX, INT32_MAX},
-      {"-2147483647", INT32_MIN, INT32_MAX, -2147483647},
-      {"-2147483648", INT32_MIN, INT32_MAX, std::nullopt},  // the reader takes the sign off first
-      {"2147483648", INT32_MIN, INT32_MAX, std::nullopt},   // not stored wrapped
-      {"9999999999", INT32_MIN, INT32_MAX, std::nullopt},
-      {"$100000000", INT32_MIN, INT32_MAX, std::nullopt},
-      {"0000000000", INT32_MIN, INT32_MAX, 0},
-      {"", INT32_MIN, INT32_MAX, 0},
-      {"abc", -128, 127, 0},  // no number at all is 0
-      {"12x", -128, 127, 0},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(world::NumberWithin(c.text, c.lowest, c.highest), c.expected) << c.text;
-}
-
 TEST_F(FormTest, HotSpotFormShowsEveryValueAndTakesTheFieldsInOrder) {
   world::HotSpot h = spot(4);
   h.setX(12);
@@ -150,6 +121,19 @@ TEST_F(FormTest, GeneralInfoAnswers) {
   EXPECT_EQ(map().randomRefName(), "BEAR");
   EXPECT_EQ(map().randomChance(), 1000);
   EXPECT_EQ(map().noFightingByte(), 0);
+}
+
+// A map number of 12345 shows as 1234 in its field: left alone it stays,
+// and 1234 typed on purpose is stored.
+TEST_F(FormTest, ANumberTypedAsTheFieldShowsItIsStored) {
+  spot(1).setWarpMap(12345);
+  const MapScreen before = map();
+  keys.Press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter});
+  world::HotSpotEditor(1);
+  EXPECT_EQ(map(), before);
+  keys.Press({kEnter, kEnter}).Type("1234\r").Press({kEnter, kEnter, kEnter, kEnter});
+  world::HotSpotEditor(1);
+  EXPECT_EQ(spot(1).warpMap(), 1234);
 }
 
 TEST_F(FormTest, ANumberTooLargeForItsFieldLeavesTheFieldAsItWas) {

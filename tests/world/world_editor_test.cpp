@@ -187,6 +187,17 @@ TEST_F(WorldEditorTest, ForceStoresAnySixteenBitNumberAndRefusesTheRest) {
         << c.typed;
   }
   EXPECT_EQ(ReadBytes(File("MAP.DAT")), map);  // the record stays
+
+  // -32768 shows as -3276 in the five-character field: Enter keeps the
+  // block as it is; -3276 typed on purpose is stored.
+  WriteWorld({{1, -32768, 1}});
+  const auto world = ReadBytes(File("WORLD.DAT"));
+  keys.Press({Char('f'), kEnter, Char('q')});
+  Run();
+  EXPECT_EQ(ReadBytes(File("WORLD.DAT")), world);
+  keys.Press(Char('f')).Type("-3276").Press({kEnter, Char('q')});
+  Run();
+  EXPECT_EQ(WorldOnDisk().blockMap(1), -3276);
 }
 
 TEST_F(WorldEditorTest, ExtractAppendsTheBlocksScreenToAnotherFile) {
@@ -238,6 +249,20 @@ TEST_F(WorldEditorTest, ALongExportPathIsNotCutToTheField) {
   EXPECT_EQ(ReadBytes(data + "CRAP.DAT"), MapFile(1));
   EXPECT_EQ(game::ExportPath(), data + "CRAP.DAT");
   EXPECT_EQ(watched.seen.at(1).RowText(24).substr(37, 40), game::ExportPath().substr(0, 40));
+
+  // A path whose 40th character is a blank: the field shows it ending in a
+  // blank, and Enter must not name the file of the first 39 characters.
+  std::string folder = dir.path() + "/";
+  ASSERT_LT(folder.size(), 38u);
+  folder += std::string(39 - folder.size(), 'd');
+  const std::string stray = folder;
+  folder += " d";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  game::SetExportPath(folder + "/OUT.DAT");
+  keys.Press({Char('E'), kEnter, Char(' '), Char('Q')});
+  Run();
+  EXPECT_EQ(ReadBytes(folder + "/OUT.DAT"), MapFile(1));
+  EXPECT_FALSE(testing_support::Exists(stray));
 }
 
 TEST_F(WorldEditorTest, ShowNameNamesTheScreenUnderTheCursor) {
