@@ -8,8 +8,10 @@
 // modifier parameter ignored); the keypad in application mode (SS3 M for
 // Enter, SS3 j to y for * + , - . / and 0-9) as its ordinary characters;
 // Alt+digit and Alt+letter sent as ESC and the key; UTF-8 characters that
-// code page 437 holds, as their code page 437 byte. Everything else (mouse
-// reports, unknown sequences, broken UTF-8, Alt+punctuation) is dropped.
+// code page 437 holds, as their code page 437 byte; SGR mouse reports
+// (CSI < b ; x ; y M or m) as the extended key scan::kMouse with the event.
+// Everything else (other mouse forms, unknown sequences, broken UTF-8,
+// Alt+punctuation) is dropped.
 //
 // The decoder never reads the clock. A lone Esc cannot be told from the
 // start of a sequence until a short time has passed with no further byte; the

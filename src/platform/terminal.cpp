@@ -243,7 +243,11 @@ namespace {
 
 // Given back on every way out, also from a signal handler: plain colours,
 // cursor shown in the terminal's own shape, autowrap on, normal screen.
-constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1049l";
+// Mouse reporting off first: a shell must never get mouse reports typed in.
+constexpr char kRestoreBytes[] =
+    "\x1b[?1002l\x1b[?1006l\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1049l";
+constexpr char kMouseOnBytes[] = "\x1b[?1002h\x1b[?1006h";
+constexpr char kMouseOffBytes[] = "\x1b[?1002l\x1b[?1006l";
 constexpr char kClosedMessage[] = "k2cfg: the terminal was closed; changes not yet saved are lost.";
 
 struct TerminalState {
@@ -258,6 +262,8 @@ struct TerminalState {
   bool atexitInstalled = false;
   // Given to another program by HandOver(), to be taken back.
   bool handedOver = false;
+  // Screens that take the mouse now (MouseReporting objects alive).
+  int mouseUsers = 0;
 };
 TerminalState state;
 
@@ -485,6 +491,8 @@ bool Terminal::Open(const console::Screen* screen) {
   // Alternate screen, no autowrap (a write in the last column must not
   // scroll), a clean page.
   WriteAll(std::string("\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J"));
+  // Taken back from the operator's editor in a screen that takes clicks.
+  if (state.mouseUsers > 0) WriteAll(std::string(kMouseOnBytes));
   QuerySize();
   state.open = true;
   SetBeforeWaitHook(&PresentHook);
@@ -580,6 +588,18 @@ bool Terminal::KeyWaiting() {
       TerminalClosed();
   }
   return state.decoder.HasKey() || state.decoder.Pending();
+}
+
+MouseReporting::MouseReporting() {
+  if (state.mouseUsers++ == 0 && state.open) WriteAll(std::string(kMouseOnBytes));
+}
+
+MouseReporting::~MouseReporting() {
+  if (--state.mouseUsers == 0 && state.open) WriteAll(std::string(kMouseOffBytes));
+}
+
+bool MouseReportingOn() {
+  return state.mouseUsers > 0;
 }
 
 Terminal& TheTerminal() {
