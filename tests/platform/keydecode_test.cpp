@@ -95,7 +95,7 @@ TEST(KeyDecoder, SequencesGiveThePcKeys) {
       {"broken UTF-8 is dropped", "\xc3x\xe2\x96y\x80\xffz", {Char('x'), Char('y'), Char('z')}},
       {"overlong UTF-8 is dropped", "\xc0\xaf\xe0\x80\xafq", {Char('q')}},
       {"unknown sequences and broken mouse reports",
-       "\x1b[99~\x1b[<0;10M\x1b[<0;0;5M\x1b[<0;1;2;3M\x1b[<a;1;1M\x1b[<0;1;1x\x1b[?1;2c\x1b[Zk",
+       "\x1b[99~\x1b[<0;10M\x1b[<0;0;5M\x1b[<0;1;2;3M\x1b[<;1;1M\x1b[<0;1;1x\x1b[?1;2c\x1b[Zk",
        {Char('k')}},
       {"a control byte breaks a sequence off", "\x1b[1\r", {Char(13)}},
       {"NUL is no key", std::string("\0a", 2), {Char('a')}},

@@ -108,7 +108,9 @@ TEST(AnsiImport, OnlyGlyphsAndColoursChange) {
       const size_t within = (i - MapScreen::kCells) % world::kCellSize;
       cellColourOrGlyph = within <= MapScreen::kCellGlyph;
     }
-    if (!cellColourOrGlyph) ASSERT_EQ(screen.bytes[i], before.bytes[i]) << "byte " << i;
+    if (!cellColourOrGlyph) {
+      ASSERT_EQ(screen.bytes[i], before.bytes[i]) << "byte " << i;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "console/windows.h"
 #include "game/data_directory.h"
 #include "game/game_settings.h"
+#include "platform/terminal.h"
 #include "support/shell_fixture.h"
 #include "support/temp_dir.h"
 #include "support/watched_keys.h"
@@ -652,4 +653,40 @@ TEST(EditHistory, KeepsOverAThousandWholeScreenStepsWithinItsBudget) {
   EXPECT_TRUE(small.Undo(painted));
   EXPECT_EQ(painted.bytes, a.bytes);
   EXPECT_FALSE(small.Undo(painted));
+}
+
+// ---- The mouse -------------------------------------------------------------
+
+Key Mouse(platform::MouseEvent::Action action, int x, int y,
+          uint8_t button = platform::MouseEvent::Left) {
+  return platform::Mouse({button, action, static_cast<uint16_t>(x), static_cast<uint16_t>(y)});
+}
+
+TEST_F(ScreenEditorTest, ADragPaintsWithTheLastCellKeyOnlyInCommandMode) {
+  using A = platform::MouseEvent;
+  EXPECT_FALSE(platform::MouseReportingOn());
+  testing_support::WatchedKeys watched(keys);
+  platform::SetKeySource(&watched);
+  // Alt-4 on (1, 1), then a drag from (5, 5) over (6, 5) to (7, 6).
+  Edit({Alt(4), Mouse(A::Press, 5, 5), Mouse(A::Drag, 5, 5), Mouse(A::Drag, 6, 5),
+        Mouse(A::Drag, 7, 6), Mouse(A::Release, 7, 6),
+        // A right-button drag, the wheel and a drag below the cells: nothing.
+        Mouse(A::Press, 30, 3, A::Right), Mouse(A::Drag, 31, 3, A::Right),
+        Mouse(A::Press, 30, 3, A::WheelDown), Mouse(A::Press, 40, 22), Mouse(A::Drag, 41, 22),
+        // In text mode a click moves the cursor and a drag paints nothing.
+        kEsc, Mouse(A::Press, 20, 10), Mouse(A::Drag, 21, 10), Mouse(A::Release, 21, 10), kEsc,
+        // The whole drag is one step.
+        Char(26)});
+  platform::SetKeySource(&keys);
+  EXPECT_FALSE(platform::MouseReportingOn());
+  EXPECT_EQ(cell(1, 1).background(), 4);
+  for (auto [x, y] : {std::pair{5, 5}, {6, 5}, {7, 6}, {30, 3}, {31, 3}, {20, 10}, {21, 10}})
+    EXPECT_EQ(ValuesOf(cell(x, y)), ValuesOf(world::MapCell(fresh, x, y))) << x << "," << y;
+  // Before the undo the drag had painted its three cells.
+  const console::Screen& beforeUndo = watched.seen[watched.seen.size() - 2];
+  for (auto [x, y] : {std::pair{5, 5}, {6, 5}, {7, 6}})
+    EXPECT_EQ(beforeUndo.At(x, y).attr >> 4, 4) << x << "," << y;
+  EXPECT_EQ(beforeUndo.At(30, 3).attr >> 4, 0);
+  // The text-mode click put the cursor on (20, 10); the drag moved nothing.
+  EXPECT_TRUE(screen().RowText(21).find("X: 20 Y: 10") == 0) << screen().RowText(21);
 }
