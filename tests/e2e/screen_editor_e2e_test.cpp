@@ -118,12 +118,18 @@ TEST_F(ScreenEditorE2e, TheOperatorsEditorGetsTheTerminalAndGivesItBack) {
   ASSERT_TRUE(k2->WaitUntil([](const e2e::VtScreen& s) {
     return s.FindRow(" Hot Spot editing ") == 0 && s.RowText(21).find("X: 1 Y: 1") == 0;
   })) << k2->Dump();
+  const size_t beforeEditor = k2->output().size();
   k2->Send("e");
   ASSERT_TRUE(k2->WaitUntil([&](const e2e::VtScreen& s) {
     return e2e::ReadWholeFile(dir.File("PROBE.LOG")).find("TOWN.REF") != std::string::npos &&
            s.AltScreen() && s.RowText(24).find("  Map editor - ? for help") == 0 &&
            s.CellAt(5, 5).ch == 176;
   })) << k2->Dump();
+  // The mouse is off while the operator's editor has the terminal, and on
+  // again afterwards.
+  const size_t off = k2->output().find("\x1b[?1002l", beforeEditor);
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_NE(k2->output().find("\x1b[?1002h\x1b[?1006h", off), std::string::npos);
   const std::string cwd = dir.path().substr(0, dir.path().size() - 1);
   EXPECT_EQ(e2e::ReadWholeFile(dir.File("PROBE.LOG")), cwd + "\n1\n" + dir.File("TOWN.REF") + "\n");
   LeaveAndQuit();
