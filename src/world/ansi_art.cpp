@@ -1,5 +1,5 @@
 // The .ANS writer and reader. The reader is a small ANSI interpreter at 80
-// columns: printable bytes write a cell and advance, CR and LF move, and of
+// columns: printable bytes write a cell and advance, CR, LF, BS and Tab move, and of
 // the escape sequences SGR (colours), CUP/HVP, CUU/CUD/CUF/CUB, save and
 // restore of the cursor and ED 2 (clear) act; every other sequence is read
 // to its end and passed over. A byte 26 (end of file) ends the art.
@@ -248,6 +248,13 @@ void Reader::Run(std::string_view art) {
       // the bell rings, nothing is drawn
     } else if (byte == 8) {
       x_ = std::max(x_ - 1, 0);
+    } else if (byte == '\t') {
+      // On to the next tab stop, every 8 columns.
+      x_ = (x_ / 8 + 1) * 8;
+      if (x_ >= kScreenColumns) {
+        x_ = 0;
+        ++y_;
+      }
     } else {
       Put(byte);
     }
@@ -258,8 +265,8 @@ void Reader::Run(std::string_view art) {
 }  // namespace
 
 bool AnsiCannotHold(uint8_t glyph) {
-  return glyph == 7 || glyph == 8 || glyph == 10 || glyph == 13 || glyph == kEndOfFile ||
-         glyph == kEscape;
+  return glyph == 7 || glyph == 8 || glyph == 9 || glyph == 10 || glyph == 13 ||
+         glyph == kEndOfFile || glyph == kEscape;
 }
 
 uint8_t CellAttribute(const MapScreen& screen, int x, int y) {

@@ -16,8 +16,8 @@ namespace world {
 
 struct AnsiExport {
   std::string bytes;
-  // Cells whose glyph an .ANS file cannot hold as itself (7, 8, 10, 13,
-  // 26, 27: a terminal carries them out), written as blanks.
+  // Cells whose glyph an .ANS file cannot hold as itself (7, 8, 9, 10,
+  // 13, 26, 27: a terminal or viewer carries them out), written as blanks.
   int blanked = 0;
 };
 

@@ -111,7 +111,7 @@ int ExportAnsiCommand(const std::string& dataDirectory, int n, const std::string
     return Fail(file + " cannot be written: " + Dos(code));
   if (art.blanked > 0)
     std::fprintf(stderr,
-                 "k2cfg: %d cell(s) hold a glyph an .ANS file cannot show (7, 8, 10, 13, 26 or "
+                 "k2cfg: %d cell(s) hold a glyph an .ANS file cannot show (7, 8, 9, 10, 13, 26 or "
                  "27); written as blanks\n",
                  art.blanked);
   return 0;

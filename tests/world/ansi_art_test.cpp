@@ -87,6 +87,7 @@ TEST(AnsiImport, ArtBecomesTheCellsGlyphsAndColours) {
        1},
       {"a bright background by 100-107", "\x1b[104mAB", 2, 1, {'B', 7, 1}, 2},
       {"bell and backspace", "ab\x07\x08Z", 2, 1, {'Z', 7, 0}},
+      {"a tab moves to the next stop of 8", "a\tZ", 9, 1, {'Z', 7, 0}},
       {"a broken sequence draws nothing", "\x1b[12", 1, 1, kBlank},
       {"rows below 20 are cut off", std::string(20, '\n') + "Z", 1, 20, kBlank},
   };
@@ -125,14 +126,15 @@ TEST(AnsiExport, WritesColoursBlanksControlsAndASauceRecord) {
   screen.setCellForeground(1, 1, 14);
   screen.setCellBackground(1, 1, 1);
   screen.setCellForeground(2, 1, 20);  // red, blinking
-  const uint8_t controls[] = {7, 8, 10, 13, 26, 27};
-  for (int i = 0; i < 6; ++i) screen.setCellGlyph(3 + i, 1, controls[i]);
+  // A viewer carries these out; the tab would shift the rest of the art.
+  const uint8_t controls[] = {7, 8, 9, 10, 13, 26, 27};
+  for (int i = 0; i < 7; ++i) screen.setCellGlyph(3 + i, 1, controls[i]);
 
   const world::AnsiExport art = world::ExportAnsi(screen, "20261214");
   const std::string& b = art.bytes;
-  EXPECT_EQ(art.blanked, 6);
-  // Yellow on blue, blinking red on black, then the six blanks in grey.
-  const std::string start = "\x1b[0;1;33;44ma\x1b[0;5;31;40ma\x1b[0;37;40m      a";
+  EXPECT_EQ(art.blanked, 7);
+  // Yellow on blue, blinking red on black, then the seven blanks in grey.
+  const std::string start = "\x1b[0;1;33;44ma\x1b[0;5;31;40ma\x1b[0;37;40m       a";
   EXPECT_EQ(b.substr(0, start.size()), start);
   // Exactly one end-of-file mark, then the 128-byte record.
   ASSERT_GE(b.size(), 129u);
