@@ -73,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < keyData.size(); ++i) {
     if (keyData[i] == 0 && i + 1 < keyData.size())
       keys.Press(platform::Extended(keyData[++i]));
+    else if (keyData[i] == 'A')
+      continue;  // the .ANS export writes wherever it is told: not here
     else
       keys.Press(platform::Char(keyData[i]));
   }

@@ -22,6 +22,7 @@ struct KeysState {
   int16_t menuSelection = 1;
   // The scan code of an extended key whose 0 has been given already.
   std::optional<uint8_t> pendingScan;
+  platform::MouseEvent lastMouse;
 };
 KeysState keysState;
 
@@ -35,16 +36,39 @@ void ResetKeysModule() {
   keysState = KeysState{};
 }
 
-uint8_t ReadKey() {
+namespace {
+
+uint8_t NextKey(bool mouse) {
   if (keysState.pendingScan) {
     const uint8_t scan = *keysState.pendingScan;
     keysState.pendingScan.reset();
     return scan;
   }
-  const platform::Key key = platform::Keys().WaitKey();
-  if (key.ch != 0) return key.ch;
-  keysState.pendingScan = key.scan;
-  return 0;
+  for (;;) {
+    const platform::Key key = platform::Keys().WaitKey();
+    if (key.ch != 0) return key.ch;
+    if (key.scan == platform::scan::kMouse) {
+      // A screen that takes no clicks never sees one.
+      if (!mouse) continue;
+      keysState.lastMouse = key.mouse;
+    }
+    keysState.pendingScan = key.scan;
+    return 0;
+  }
+}
+
+}  // namespace
+
+uint8_t ReadKey() {
+  return NextKey(false);
+}
+
+uint8_t ReadKeyOrMouse() {
+  return NextKey(true);
+}
+
+const platform::MouseEvent& LastMouseEvent() {
+  return keysState.lastMouse;
 }
 
 uint8_t ReadKeyPress() {

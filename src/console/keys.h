@@ -4,12 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keyboard.h"
+
 namespace console {
 
 // One key: an ordinary key gives its character; an extended key gives 0, and
 // the next call gives its scan code without waiting. Presents the screen
 // before it blocks.
 uint8_t ReadKey();
+// As ReadKey, and a mouse report gives 0 and then platform::scan::kMouse,
+// the report itself then in LastMouseEvent(). ReadKey passes reports over.
+uint8_t ReadKeyOrMouse();
+const platform::MouseEvent& LastMouseEvent();
 // One whole key press, for places that only wait for a key or look for an
 // ordinary one: an extended key is taken with its scan code and gives 0, so
 // the scan code cannot reach the next prompt as a key of its own.

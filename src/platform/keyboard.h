@@ -10,9 +10,24 @@
 
 namespace platform {
 
+// A mouse report of the terminal (xterm's SGR form): which button, where
+// (the terminal's column and row, from 1), and whether the button went
+// down, moved while held, or came up.
+struct MouseEvent {
+  enum Button : uint8_t { Left = 0, Middle = 1, Right = 2, None = 3, WheelUp = 64, WheelDown = 65 };
+  enum Action : uint8_t { Press, Drag, Release };
+  uint8_t button = Left;  // the report's button number, modifier bits removed
+  Action action = Press;
+  uint16_t column = 1;
+  uint16_t row = 1;
+  bool operator==(const MouseEvent&) const = default;
+};
+
 struct Key {
   uint8_t ch = 0;
   uint8_t scan = 0;
+  // Only for the extended key scan::kMouse.
+  MouseEvent mouse{};
   bool operator==(const Key&) const = default;
 };
 
@@ -22,6 +37,10 @@ constexpr uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, k
                   kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83;
 constexpr uint8_t kF1 = 59, kF10 = 68;
 constexpr uint8_t kAlt1 = 120, kAlt0 = 129;
+constexpr uint8_t kAltY = 21, kAltZ = 44;
+// No PC key has this code: a mouse report, given only to the screens that
+// ask for the mouse (console::ReadKeyOrMouse).
+constexpr uint8_t kMouse = 0xFE;
 }  // namespace scan
 
 constexpr Key Extended(uint8_t scanCode) {
@@ -29,6 +48,9 @@ constexpr Key Extended(uint8_t scanCode) {
 }
 constexpr Key Char(uint8_t ch) {
   return Key{ch, 0};
+}
+constexpr Key Mouse(MouseEvent event) {
+  return Key{0, scan::kMouse, event};
 }
 
 class KeySource {

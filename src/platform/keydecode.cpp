@@ -1,5 +1,6 @@
 #include "platform/keydecode.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/cp437.h"
@@ -142,11 +143,51 @@ void KeyDecoder::Ground(uint8_t byte) {
   // a stray continuation byte or an invalid lead byte is dropped
 }
 
+namespace {
+
+// An SGR mouse report, CSI < b ; column ; row M (button down or moved) or
+// m (button up). The modifier bits of b (4 shift, 8 meta, 16 ctrl) are
+// dropped, 32 marks a move. A malformed report is no event.
+bool DecodeSgrMouse(const std::string& params, uint8_t final, MouseEvent& event) {
+  if (params.size() < 2 || params[0] != '<' || (final != 'M' && final != 'm')) return false;
+  int values[3] = {0, 0, 0};
+  int count = 0;
+  bool digit = false;
+  for (size_t i = 1; i < params.size(); ++i) {
+    const char c = params[i];
+    if (c >= '0' && c <= '9') {
+      if (count >= 3) return false;
+      values[count] = std::min(values[count] * 10 + (c - '0'), 100000);
+      digit = true;
+    } else if (c == ';' && digit && count < 2) {
+      ++count;
+      digit = false;
+    } else {
+      return false;
+    }
+  }
+  if (!digit || count != 2 || values[1] < 1 || values[2] < 1) return false;
+  const int b = values[0];
+  event.button = static_cast<uint8_t>(b & ~(4 | 8 | 16 | 32) & 0xFF);
+  event.action = final == 'm' ? MouseEvent::Release
+                 : (b & 32)   ? MouseEvent::Drag
+                              : MouseEvent::Press;
+  event.column = static_cast<uint16_t>(std::min(values[1], 0xFFFF));
+  event.row = static_cast<uint16_t>(std::min(values[2], 0xFFFF));
+  return true;
+}
+
+}  // namespace
+
 void KeyDecoder::FinishCsi(uint8_t final) {
-  // Mouse reports, which a terminal sends when a program before us left
-  // mouse tracking on: SGR (CSI < b ; x ; y M or m) here; X10 (CSI M and
-  // three bytes) is taken whole by its own state.
-  if (!params_.empty() && params_[0] == '<' && (final == 'M' || final == 'm')) return;
+  // SGR mouse reports (CSI < b ; x ; y M or m) go to the screens that take
+  // clicks; X10 reports (CSI M and three bytes), which a terminal sends when a
+  // program before us left tracking on, are taken whole by their own state.
+  if (MouseEvent event; DecodeSgrMouse(params_, final, event)) {
+    Emit(Mouse(event));
+    return;
+  }
+  if (!params_.empty() && params_[0] == '<') return;
   // Private-mode and intermediate-byte sequences (focus, reports) are no keys.
   const bool plain = params_.empty() || (params_[0] >= '0' && params_[0] <= ';');
   if (!plain) return;

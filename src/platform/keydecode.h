@@ -10,9 +10,10 @@
 // PuTTY and rxvt put before a key held with Alt); the keypad in application
 // mode (SS3 M for Enter, SS3 j to y for * + , - . / and 0-9) as its ordinary
 // characters; Alt+digit and Alt+letter sent as ESC and the key; UTF-8
-// characters that code page 437 holds, as their code page 437 byte.
-// Everything else (mouse reports in the X10 and SGR forms, unknown
-// sequences, broken UTF-8, Alt+punctuation) is dropped whole.
+// characters that code page 437 holds, as their code page 437 byte; SGR
+// mouse reports (CSI < b ; x ; y M or m) as the extended key scan::kMouse
+// with the event. Everything else (X10 mouse reports, unknown sequences,
+// broken UTF-8, Alt+punctuation) is dropped whole.
 //
 // The decoder never reads the clock. A lone Esc (and ESC O, which is Alt+O
 // as well as the start of an SS3 key) cannot be told from the start of a

@@ -245,7 +245,11 @@ namespace {
 
 // Given back on every way out, also from a signal handler: plain colours,
 // cursor shown in the terminal's own shape, autowrap on, normal screen.
-constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1049l";
+// Mouse reporting off first: a shell must never get mouse reports typed in.
+constexpr char kRestoreBytes[] =
+    "\x1b[?1002l\x1b[?1006l\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1049l";
+constexpr char kMouseOnBytes[] = "\x1b[?1002h\x1b[?1006h";
+constexpr char kMouseOffBytes[] = "\x1b[?1002l\x1b[?1006l";
 constexpr char kClosedMessage[] = "k2cfg: the terminal was closed; changes not yet saved are lost.";
 
 struct TerminalState {
@@ -260,6 +264,8 @@ struct TerminalState {
   bool atexitInstalled = false;
   // Given to another program by HandOver(), to be taken back.
   bool handedOver = false;
+  // Screens that take the mouse now (MouseReporting objects alive).
+  int mouseUsers = 0;
 };
 TerminalState state;
 
@@ -270,6 +276,8 @@ volatile sig_atomic_t rawActive = 0;
 volatile sig_atomic_t signalPipeWrite = -1;
 // Given back by a stop signal, to be taken again when the program goes on.
 volatile sig_atomic_t suspended = 0;
+// A screen that takes clicks is open: mouse reporting goes on again after a stop.
+volatile sig_atomic_t mouseWanted = 0;
 
 // Alternate screen, no autowrap (a write in the last column must not
 // scroll), a clean page.
@@ -364,6 +372,7 @@ void TakeAfterStop() {
     suspended = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &rawTermios);
     WriteFromHandler(kTakeBytes, sizeof kTakeBytes - 1);
+    if (mouseWanted) WriteFromHandler(kMouseOnBytes, sizeof kMouseOnBytes - 1);
     rawActive = 1;
   } else if (rawActive) {
     tcsetattr(STDIN_FILENO, TCSANOW, &rawTermios);
@@ -643,6 +652,8 @@ Terminal::OpenResult Terminal::Open(const console::Screen* screen) {
     }
     WriteAll(STDOUT_FILENO, kTakeBytes, sizeof kTakeBytes - 1);
   }
+  // Taken back from the operator's editor in a screen that takes clicks.
+  if (state.mouseUsers > 0) WriteAll(std::string(kMouseOnBytes));
   QuerySize();
   state.open = true;
   SetBeforeWaitHook(&PresentHook);
@@ -738,6 +749,22 @@ bool Terminal::KeyWaiting() {
       TerminalClosed();
   }
   return state.decoder.HasKey() || state.decoder.Pending();
+}
+
+MouseReporting::MouseReporting() {
+  mouseWanted = 1;
+  if (state.mouseUsers++ == 0 && state.open) WriteAll(std::string(kMouseOnBytes));
+}
+
+MouseReporting::~MouseReporting() {
+  if (--state.mouseUsers == 0) {
+    mouseWanted = 0;
+    if (state.open) WriteAll(std::string(kMouseOffBytes));
+  }
+}
+
+bool MouseReportingOn() {
+  return state.mouseUsers > 0;
 }
 
 Terminal& TheTerminal() {

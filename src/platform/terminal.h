@@ -8,10 +8,10 @@
 // (cursor positioning CUP/CUF/CUB/CUU/CUD, CR, BS, LF after CR, RI; SGR
 // 0/1/5/22/25/30-37/40-47 and, on a 16-colour terminal, 90-97), the
 // alternate screen (?1049), autowrap (?7), cursor visibility (?25) and shape
-// (DECSCUSR). The cursor is never saved or restored (DECSC/DECRC, CSI s/u):
-// the alternate screen's own save, which gives the shell its cursor back,
-// shares that slot on many terminals. Output is UTF-8 unless the locale's
-// character set is code page 437 itself.
+// (DECSCUSR), mouse reporting (?1002, ?1006). The cursor is never saved or restored (DECSC/DECRC,
+// CSI s/u): the alternate screen's own save, which gives the shell its cursor back, shares that
+// slot on many terminals. Output is UTF-8 unless the locale's character set is code page 437
+// itself.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -129,6 +129,20 @@ class Terminal : public KeySource {
 };
 
 Terminal& TheTerminal();
+
+// xterm mouse reporting (button-event tracking, SGR form) for the screens
+// that take clicks: on while at least one MouseReporting lives, off again
+// when the last one goes. Giving the terminal back (a way out, or the
+// operator's editor) always turns it off; taking it back turns it on again
+// for a screen still open.
+class MouseReporting {
+ public:
+  MouseReporting();
+  ~MouseReporting();
+  MouseReporting(const MouseReporting&) = delete;
+  MouseReporting& operator=(const MouseReporting&) = delete;
+};
+bool MouseReportingOn();
 
 // Writes one line of code page 437 text to standard output as the terminal's
 // character set wants it, with a new line: for the closing messages printed

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/errors.h"
 #include "common/format.h"
 #include "console/console.h"
 #include "console/fields.h"
@@ -24,8 +25,11 @@
 #include "game/game_settings.h"
 #include "platform/exec.h"
 #include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "world/ansi_art.h"
 #include "world/hot_spot_editor.h"
 #include "world/map_file.h"
+#include "world/screen_commands.h"
 
 namespace world {
 namespace {
@@ -37,8 +41,16 @@ constexpr uint8_t kEsc = 27;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kDownArrow = 25;
+constexpr uint8_t kCtrlY = 25;
+constexpr uint8_t kCtrlZ = 26;
+constexpr size_t kArtFieldLength = 40;
+
+constexpr const char* kTextModeBanner =
+    "`r1  `%Text entry mode - type or hold down Alt and enter ascii value";
 
 BlockBuffer blockBuffer;
+// The .ANS file the editor last exported to or imported from.
+std::string artPath;
 
 // What a key does to the cell under the cursor, for the keys that change
 // one cell and nothing else.
@@ -78,6 +90,8 @@ const char* const kHelpLines[] = {
     "  `%Alt-1 through 7 =  Change background color",
     "  `%h - Makes a block 'hard'.. n - Makes a block 'Not hard'.",
     "  `%b - Blink toggle, H - Show all HARD spots",
+    // Undo and redo (Alt also in text entry mode), .ANS art out and in.
+    "  `%Ctrl/Alt-Z = Undo, Ctrl/Alt-Y = Redo, A = save .ANS, I = load .ANS",
 };
 
 MapCell CellAt(int x, int y) {
@@ -118,11 +132,31 @@ class Editor {
   void LoadFromFile();
   After HotSpotKey();
   void Help();
+  bool ApplyCellKey(uint8_t key, int x, int y);
+  bool ApplyAltKey(uint8_t scanCode, int x, int y);
+  void UndoOrRedo(bool redo);
+  void Mouse(const platform::MouseEvent& event);
+  void EndDrag();
+  void PaintByDrag(int x, int y);
+  void ExportArt();
+  void ImportArt();
+  std::string AskArtPath(const char* prompt);
 
   BlockBuffer copy_;
   int x_ = 1;
   int y_ = 1;
   bool textMode_ = false;
+  EditHistory history_;
+  // The last key that changed a cell by itself (brush, colour, mark,
+  // blink): what a drag with the left button paints. A scan code when
+  // extended (an Alt background).
+  uint8_t lastCellKey_ = 0;
+  bool lastCellKeyExtended_ = false;
+  // A drag with the left button: the screen as it was when it started,
+  // and the cell the button went down on.
+  bool buttonDown_ = false;
+  bool dragging_ = false;
+  MapScreen dragBefore_;
 };
 
 void Editor::ShowMarker() {
@@ -141,6 +175,8 @@ void Editor::EraseMarker() {
 
 void Editor::Run() {
   copy_ = blockBuffer;
+  // Clicks and drags reach the editor while it is open.
+  const platform::MouseReporting mouse;
   DrawScreen();
   x_ = 1;
   y_ = 1;
@@ -154,17 +190,39 @@ void Editor::Run() {
     console::CursorUnderline();
     console::CursorBlock();
     ShowMarker();
-    const uint8_t key = console::ReadKey();
+    const uint8_t key = console::ReadKeyOrMouse();
     EraseMarker();
     if (key == 0) {
-      ExtendedKey(console::ReadKey());
+      const uint8_t scanCode = console::ReadKey();
+      if (scanCode == platform::scan::kMouse) {
+        Mouse(console::LastMouseEvent());
+        continue;
+      }
+      EndDrag();
+      if (scanCode == platform::scan::kAltZ || scanCode == platform::scan::kAltY) {
+        UndoOrRedo(scanCode == platform::scan::kAltY);
+        continue;
+      }
+      const MapScreen before = TheMapScreen();
+      ExtendedKey(scanCode);
+      history_.Record(before, TheMapScreen());
       continue;
     }
+    EndDrag();
     if (textMode_) {
+      const MapScreen before = TheMapScreen();
       TextModeKey(key);
+      history_.Record(before, TheMapScreen());
       continue;
     }
-    if (Command(key) == After::Loop) continue;
+    if (key == kCtrlZ || key == kCtrlY) {
+      UndoOrRedo(key == kCtrlY);
+    } else {
+      const MapScreen before = TheMapScreen();
+      const After after = Command(key);
+      history_.Record(before, TheMapScreen());
+      if (after == After::Loop) continue;
+    }
     // The common tail.
     console::MoveCursor(x_, y_);
     DrawCell(x_, y_);
@@ -194,9 +252,7 @@ void Editor::ExtendedKey(uint8_t scanCode) {
       break;
     default:
       moved = false;
-      if (scanCode >= platform::scan::kAlt1 && scanCode < platform::scan::kAlt1 + 7)
-        CellAt(x_, y_).setBackground(
-            static_cast<int8_t>(kAltBackgrounds[scanCode - platform::scan::kAlt1]));
+      ApplyAltKey(scanCode, x_, y_);
   }
   if (moved) {
     if (x_ < 1) x_ = kScreenColumns;
@@ -233,29 +289,44 @@ void Editor::TextModeKey(uint8_t key) {
   ShowCellStatus();
 }
 
-Editor::After Editor::Command(uint8_t key) {
-  for (const CellKey& k : kCellKeys) {
-    if (k.key != key) continue;
-    MapCell cell = CellAt(x_, y_);
-    if (k.foreground) cell.setForeground(*k.foreground);
-    if (k.background) cell.setBackground(*k.background);
-    if (k.glyph) cell.setGlyph(*k.glyph);
-    if (k.terrain) cell.setTerrain(*k.terrain);
-    return After::Tail;
+bool Editor::ApplyCellKey(uint8_t key, int x, int y) {
+  MapCell cell = CellAt(x, y);
+  if (key == 'b') {
+    const int8_t foreground = cell.foreground();
+    cell.setForeground(static_cast<int8_t>(foreground < 16 ? foreground + 16 : foreground - 16));
+  } else {
+    const CellKey* found = nullptr;
+    for (const CellKey& k : kCellKeys)
+      if (k.key == key) found = &k;
+    if (!found) return false;
+    if (found->foreground) cell.setForeground(*found->foreground);
+    if (found->background) cell.setBackground(*found->background);
+    if (found->glyph) cell.setGlyph(*found->glyph);
+    if (found->terrain) cell.setTerrain(*found->terrain);
   }
+  lastCellKey_ = key;
+  lastCellKeyExtended_ = false;
+  return true;
+}
+
+bool Editor::ApplyAltKey(uint8_t scanCode, int x, int y) {
+  if (scanCode < platform::scan::kAlt1 || scanCode >= platform::scan::kAlt1 + 7) return false;
+  CellAt(x, y).setBackground(
+      static_cast<int8_t>(kAltBackgrounds[scanCode - platform::scan::kAlt1]));
+  lastCellKey_ = scanCode;
+  lastCellKeyExtended_ = true;
+  return true;
+}
+
+Editor::After Editor::Command(uint8_t key) {
+  if (ApplyCellKey(key, x_, y_)) return After::Tail;
   switch (key) {
     case kEsc:
       textMode_ = true;
       console::CursorBlock();
       console::MoveCursor(1, 23);
-      console::Print("`r1  `%Text entry mode - type or hold down Alt and enter ascii value");
+      console::Print(kTextModeBanner);
       break;
-    case 'b': {
-      MapCell cell = CellAt(x_, y_);
-      const int8_t foreground = cell.foreground();
-      cell.setForeground(static_cast<int8_t>(foreground < 16 ? foreground + 16 : foreground - 16));
-      break;
-    }
     case ' ':
       ShowHotSpots();
       break;
@@ -291,6 +362,12 @@ Editor::After Editor::Command(uint8_t key) {
       break;
     case '?':
       Help();
+      break;
+    case 'A':
+      ExportArt();
+      break;
+    case 'I':
+      ImportArt();
       break;
     default:
       break;
@@ -424,7 +501,221 @@ void Editor::Help() {
   console::CloseWindow();
 }
 
+void Editor::UndoOrRedo(bool redo) {
+  MapScreen& screen = TheMapScreen();
+  const MapScreen before = screen;
+  if (!(redo ? history_.Redo(screen) : history_.Undo(screen))) return;
+  int changed = 0;
+  int changedX = x_;
+  int changedY = y_;
+  for (int x = 1; x <= kScreenColumns; ++x) {
+    for (int y = 1; y <= kScreenRows; ++y) {
+      const size_t at = MapScreen::CellOffset(x, y);
+      if (!std::equal(before.bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                      before.bytes.begin() + static_cast<std::ptrdiff_t>(at + kCellSize),
+                      screen.bytes.begin() + static_cast<std::ptrdiff_t>(at))) {
+        ++changed;
+        changedX = x;
+        changedY = y;
+      }
+    }
+  }
+  if (changed == 1) {
+    // One cell: the cursor goes to it, so undoing typed text walks back.
+    x_ = changedX;
+    y_ = changedY;
+    console::MoveCursor(x_, y_);
+    DrawCell(x_, y_);
+  } else if (changed > 1) {
+    DrawScreen();
+    if (textMode_) {
+      console::MoveCursor(1, 23);
+      console::Print(kTextModeBanner);
+    }
+  }
+  console::MoveCursor(x_, y_);
+  ShowCellStatus();
+}
+
+void Editor::PaintByDrag(int x, int y) {
+  if (lastCellKeyExtended_)
+    ApplyAltKey(lastCellKey_, x, y);
+  else
+    ApplyCellKey(lastCellKey_, x, y);
+  console::MoveCursor(x, y);
+  DrawCell(x, y);
+}
+
+void Editor::EndDrag() {
+  if (dragging_) history_.Record(dragBefore_, TheMapScreen());
+  dragging_ = false;
+}
+
+// A left click puts the cursor on the cell; in command mode, moving with
+// the button held paints the cell it started on and every cell it enters
+// with the last cell key, the whole drag one step to undo. Clicks outside
+// the cells, other buttons and the wheel change nothing.
+void Editor::Mouse(const platform::MouseEvent& event) {
+  if (event.button != platform::MouseEvent::Left) return;
+  const bool onCell = event.column >= 1 && event.column <= kScreenColumns && event.row >= 1 &&
+                      event.row <= kScreenRows;
+  switch (event.action) {
+    case platform::MouseEvent::Press:
+      EndDrag();
+      buttonDown_ = onCell;
+      if (!onCell) return;
+      x_ = event.column;
+      y_ = event.row;
+      break;
+    case platform::MouseEvent::Drag:
+      if (!buttonDown_ || !onCell || textMode_ || lastCellKey_ == 0) return;
+      if (event.column == x_ && event.row == y_) return;
+      if (!dragging_) {
+        dragging_ = true;
+        dragBefore_ = TheMapScreen();
+        PaintByDrag(x_, y_);
+      }
+      x_ = event.column;
+      y_ = event.row;
+      PaintByDrag(x_, y_);
+      break;
+    case platform::MouseEvent::Release:
+      EndDrag();
+      buttonDown_ = false;
+      return;
+  }
+  console::MoveCursor(x_, y_);
+  ShowCellStatus();
+}
+
+std::string Editor::AskArtPath(const char* prompt) {
+  if (artPath.empty()) artPath = game::DataDirectory() + "SCREEN.ANS";
+  console::MoveCursor(3, 24);
+  console::Print(prompt);
+  // As at L: a long path left alone still names the whole path.
+  const std::string answer =
+      console::InputText(0, 0, kArtFieldLength, 1, 15, artPath).text;
+  if (!answer.empty()) artPath = answer;
+  console::MoveCursor(3, 24);
+  console::Print(FitToWidth("`r0", 77));
+  console::MoveCursor(3, 24);
+  return answer;
+}
+
+// The outcome on row 24 until a key is pressed; then the screen is drawn
+// again, as after L.
+void ShowOutcome(const std::string& text) {
+  console::Print(text + " `2(press a key)");
+  console::ReadKeyPress();
+  DrawScreen();
+}
+
+void Editor::ExportArt() {
+  const std::string path = AskArtPath("`2`r0Save this screen as .ANS to what file? ");
+  if (path.empty()) return DrawScreen();
+  const AnsiExport art = ExportAnsi(TheMapScreen(), TodayForSauce());
+  if (int code = WriteWholeFile(path, art.bytes)) {
+    ShowOutcome("`4Error: `%" + common::ErrorText(code) + ".");
+  } else if (art.blanked > 0) {
+    ShowOutcome("`%Saved; " + common::DecimalText(art.blanked) +
+                " glyph(s) an .ANS file cannot hold written as blanks.");
+  } else {
+    ShowOutcome("`%Saved.");
+  }
+}
+
+void Editor::ImportArt() {
+  const std::string path = AskArtPath("`2`r0Load .ANS art from what file? ");
+  if (path.empty()) return DrawScreen();
+  std::string bytes;
+  if (int code = ReadWholeFile(path, bytes)) {
+    ShowOutcome("`4Error: `%" + common::ErrorText(code) + ".");
+    return;
+  }
+  const AnsiImport result = ImportAnsi(bytes, TheMapScreen());
+  if (result.brightBackgrounds > 0) {
+    ShowOutcome("`%Loaded; " + common::DecimalText(result.brightBackgrounds) +
+                " bright background(s) given their dark form.");
+  } else {
+    DrawScreen();
+  }
+}
+
 }  // namespace
+
+void EditHistory::Record(const MapScreen& before, const MapScreen& after) {
+  // Runs of changed bytes closer than a run's header are taken as one.
+  constexpr size_t kHeader = 4;
+  const auto& was = before.bytes;
+  const auto& now = after.bytes;
+  Step step;
+  size_t i = 0;
+  while (i < kMapScreenSize) {
+    if (was[i] == now[i]) {
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    size_t end = i + 1;
+    for (size_t j = end; j < kMapScreenSize && j - end < kHeader; ++j)
+      if (was[j] != now[j]) end = j + 1;
+    const size_t length = end - start;
+    step.push_back(static_cast<uint8_t>(start & 0xFF));
+    step.push_back(static_cast<uint8_t>(start >> 8));
+    step.push_back(static_cast<uint8_t>(length & 0xFF));
+    step.push_back(static_cast<uint8_t>(length >> 8));
+    step.insert(step.end(), was.begin() + static_cast<std::ptrdiff_t>(start),
+                was.begin() + static_cast<std::ptrdiff_t>(end));
+    i = end;
+  }
+  if (step.empty()) return;
+  step.shrink_to_fit();
+  for (const Step& dropped : redo_) bytes_ -= Cost(dropped);
+  redo_.clear();
+  bytes_ += Cost(step);
+  undo_.push_back(std::move(step));
+  while (bytes_ > kMaxBytes && !undo_.empty()) {
+    bytes_ -= Cost(undo_.front());
+    undo_.pop_front();
+  }
+}
+
+void EditHistory::Swap(Step& step, MapScreen& screen) {
+  size_t i = 0;
+  while (i + 4 <= step.size()) {
+    const size_t start = step[i] | (step[i + 1] << 8);
+    const size_t length = step[i + 2] | (step[i + 3] << 8);
+    i += 4;
+    std::swap_ranges(step.begin() + static_cast<std::ptrdiff_t>(i),
+                     step.begin() + static_cast<std::ptrdiff_t>(i + length),
+                     screen.bytes.begin() + static_cast<std::ptrdiff_t>(start));
+    i += length;
+  }
+}
+
+bool EditHistory::Undo(MapScreen& screen) {
+  if (undo_.empty()) return false;
+  Step step = std::move(undo_.back());
+  undo_.pop_back();
+  Swap(step, screen);
+  redo_.push_back(std::move(step));
+  return true;
+}
+
+bool EditHistory::Redo(MapScreen& screen) {
+  if (redo_.empty()) return false;
+  Step step = std::move(redo_.back());
+  redo_.pop_back();
+  Swap(step, screen);
+  undo_.push_back(std::move(step));
+  return true;
+}
+
+void EditHistory::Clear() {
+  undo_.clear();
+  redo_.clear();
+  bytes_ = 0;
+}
 
 BlockBuffer& TheBlockBuffer() {
   return blockBuffer;

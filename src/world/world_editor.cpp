@@ -10,6 +10,7 @@
 #include "console/print.h"
 #include "game/data_directory.h"
 #include "platform/keyboard.h"
+#include "platform/terminal.h"
 #include "world/map_file.h"
 #include "world/screen_editor.h"
 #include "world/world_file.h"
@@ -157,9 +158,23 @@ void OpenOrCreate(int block) {
   SaveWorld();
 }
 
+// A left click on a block moves the cursor there, as the arrow keys do.
+// Clicks below the map, other buttons, drags and the wheel change nothing.
+bool ClickOnBlock(const platform::MouseEvent& event, Cursor& cursor) {
+  if (event.button != platform::MouseEvent::Left || event.action != platform::MouseEvent::Press)
+    return false;
+  if (event.column < 1 || event.column > kWorldColumns || event.row < 1 || event.row > kWorldRows)
+    return false;
+  cursor.x = event.column;
+  cursor.y = event.row;
+  return true;
+}
+
 }  // namespace
 
 void WorldEditor() {
+  // Clicks reach the map while the editor is open.
+  const platform::MouseReporting mouse;
   LoadWorld();
   Cursor cursor;
   bool showName = false;
@@ -168,7 +183,7 @@ void WorldEditor() {
     console::Print("`%");
     console::CursorUnderline();
     console::CursorBlock();
-    uint8_t key = console::ReadKey();
+    uint8_t key = console::ReadKeyOrMouse();
     uint8_t scanCode = 0;
     const bool extended = key == 0;
     if (extended) {
@@ -182,6 +197,8 @@ void WorldEditor() {
       if (IsArrow(scanCode)) {
         Move(cursor, scanCode);
         if (showName) ShowName(cursor);
+      } else if (scanCode == platform::scan::kMouse) {
+        if (ClickOnBlock(console::LastMouseEvent(), cursor) && showName) ShowName(cursor);
       }
     } else if (key == 'S') {
       showName = !showName;

@@ -118,15 +118,75 @@ TEST_F(ScreenEditorE2e, TheOperatorsEditorGetsTheTerminalAndGivesItBack) {
   ASSERT_TRUE(k2->WaitUntil([](const e2e::VtScreen& s) {
     return s.FindRow(" Hot Spot editing ") == 0 && s.RowText(21).find("X: 1 Y: 1") == 0;
   })) << k2->Dump();
+  const size_t beforeEditor = k2->output().size();
   k2->Send("e");
   ASSERT_TRUE(k2->WaitUntil([&](const e2e::VtScreen& s) {
     return e2e::ReadWholeFile(dir.File("PROBE.LOG")).find("TOWN.REF") != std::string::npos &&
            s.AltScreen() && s.RowText(24).find("  Map editor - ? for help") == 0 &&
            s.CellAt(5, 5).ch == 176;
   })) << k2->Dump();
+  // The mouse is off while the operator's editor has the terminal, and on
+  // again afterwards.
+  const size_t off = k2->output().find("\x1b[?1002l", beforeEditor);
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_NE(k2->output().find("\x1b[?1002h\x1b[?1006h", off), std::string::npos);
   const std::string cwd = dir.path().substr(0, dir.path().size() - 1);
   EXPECT_EQ(e2e::ReadWholeFile(dir.File("PROBE.LOG")), cwd + "\n1\n" + dir.File("TOWN.REF") + "\n");
   LeaveAndQuit();
+}
+
+// The mouse in the world and screen editors: reporting is on only while
+// they are open; a click moves the cursor, a drag paints with the last cell
+// key as one step to undo, and other buttons, the wheel and clicks off the
+// cells change nothing.
+TEST_F(ScreenEditorE2e, ClicksMoveTheCursorAndADragPaintsOneUndoStep) {
+  constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h", kMouseOff = "\x1b[?1002l";
+  Start();
+  EXPECT_EQ(k2->output().find(kMouseOn), std::string::npos);
+  k2->Send("W");
+  ASSERT_TRUE(k2->WaitForText("Enter to edit/create map.")) << k2->Dump();
+  // A click on block (7, 3) of the map.
+  k2->Send("\x1b[<0;7;3M\x1b[<0;7;3m");
+  ASSERT_TRUE(k2->WaitForText("X:7 Y:3  Block: 167")) << k2->Dump();
+  EXPECT_NE(k2->output().find(kMouseOn), std::string::npos);
+  k2->Send(keys::kEnter);
+  ASSERT_TRUE(k2->WaitForText("Block: 167 Map: 1")) << k2->Dump();
+  k2->Send(keys::kEnter);
+  ASSERT_TRUE(k2->WaitForTextAt(1, 21, "X: 1 Y: 1")) << k2->Dump();
+
+  k2->Send("g");
+  k2->Send("\x1b[<0;10;5M");
+  ASSERT_TRUE(k2->WaitForTextAt(1, 21, "X: 10 Y: 5")) << k2->Dump();
+  k2->Send("\x1b[<32;11;5M\x1b[<32;12;5M\x1b[<0;12;5m");
+  ASSERT_TRUE(k2->WaitForTextAt(1, 21, "X: 12 Y: 5")) << k2->Dump();
+  for (int x = 10; x <= 12; ++x) {
+    EXPECT_EQ(k2->screen().CellAt(x, 5).ch, ' ') << x;
+    EXPECT_EQ(k2->screen().CellAt(x, 5).Attribute(), 0x2E) << x;
+  }
+  // Right button, wheel, a click below the cells: nothing moves.
+  k2->Send("\x1b[<2;30;10M\x1b[<2;30;10m\x1b[<64;30;10M\x1b[<0;30;22M\x1b[<0;30;22m");
+  k2->Send(keys::kLeft);
+  ASSERT_TRUE(k2->WaitForTextAt(1, 21, "X: 11 Y: 5")) << k2->Dump();
+  // Ctrl+Z takes the whole drag back; the g on cell 1, 1 stays.
+  k2->Send("\x1a");
+  ASSERT_TRUE(k2->WaitUntil([](const e2e::VtScreen& s) {
+    return s.CellAt(10, 5).ch == 176 && s.CellAt(12, 5).ch == 176;
+  })) << k2->Dump();
+
+  k2->Send("q");
+  ASSERT_TRUE(k2->WaitForText("Enter to edit/create map.")) << k2->Dump();
+  const size_t leaving = k2->output().size();
+  k2->Send("Q");
+  ASSERT_TRUE(k2->WaitUntil(PtySession::MainMenuShown)) << k2->Dump();
+  EXPECT_NE(k2->output().find(kMouseOff, leaving), std::string::npos);
+  k2->Send("Q");
+  EXPECT_EQ(k2->WaitExit(), 0) << k2->Dump();
+
+  const std::string map = e2e::ReadWholeFile(dir.File("MAP.DAT"));
+  ASSERT_EQ(map.size(), kRecordSize);
+  EXPECT_EQ(CellBytes(map, 1, 1), Cell(14, 2, 32, 1));
+  EXPECT_EQ(CellBytes(map, 10, 5), Cell(3, 0, 176, 0));
+  EXPECT_EQ(CellBytes(map, 12, 5), Cell(3, 0, 176, 0));
 }
 
 }  // namespace

@@ -93,8 +93,8 @@ TEST(KeyDecoder, SequencesGiveThePcKeys) {
       {"UTF-8 that it does not, then a letter", "\xe2\x82\xac\xf0\x9f\x98\x80x", {Char('x')}},
       {"broken UTF-8 is dropped", "\xc3x\xe2\x96y\x80\xffz", {Char('x'), Char('y'), Char('z')}},
       {"overlong UTF-8 is dropped", "\xc0\xaf\xe0\x80\xafq", {Char('q')}},
-      {"unknown sequences and mouse reports",
-       "\x1b[99~\x1b[<0;10;5M\x1b[?1;2c\x1b[Zk",
+      {"unknown sequences and broken mouse reports",
+       "\x1b[99~\x1b[<0;10M\x1b[<0;0;5M\x1b[<0;1;2;3M\x1b[<;1;1M\x1b[<0;1;1x\x1b[?1;2c\x1b[Zk",
        {Char('k')}},
       {"a control byte breaks a sequence off", "\x1b[1\r", {Char(13)}},
       {"NUL is no key", std::string("\0a", 2), {Char('a')}},
@@ -139,7 +139,6 @@ TEST(KeyDecoder, OtherTerminalsAndPauses) {
       // A click where a program before us left mouse tracking on.
       {"X10 mouse report, whole", {"\x1b[M !!\x1b[M#\x7f\x1bz"}, {Char('z')}},
       {"X10 mouse report cut by a pause", {"\x1b[M ", "z"}, {Char('z')}},
-      {"SGR mouse report", {"\x1b[<0;10;5M\x1b[<0;10;5mz"}, {Char('z')}},
       {"reports with a $ are no keys", {"\x1b[?1;2$y\x1b[1;2$yz"}, {Char('z')}},
   };
   for (const Paused& c : cases) {
@@ -156,6 +155,30 @@ TEST(KeyDecoder, OtherTerminalsAndPauses) {
     }
     EXPECT_FALSE(decoder.Pending()) << c.name;
     EXPECT_EQ(Show(keys), Show(c.keys)) << c.name;
+  }
+}
+
+TEST(KeyDecoder, SgrMouseReportsGiveTheMouseKeyWithTheEvent) {
+  using platform::MouseEvent;
+  struct MouseCase {
+    const char* bytes;
+    MouseEvent event;
+  };
+  const MouseCase cases[] = {
+      {"\x1b[<0;10;5M", {MouseEvent::Left, MouseEvent::Press, 10, 5}},
+      {"\x1b[<0;10;5m", {MouseEvent::Left, MouseEvent::Release, 10, 5}},
+      {"\x1b[<32;11;5M", {MouseEvent::Left, MouseEvent::Drag, 11, 5}},
+      {"\x1b[<2;1;1M", {MouseEvent::Right, MouseEvent::Press, 1, 1}},
+      {"\x1b[<20;3;4M", {MouseEvent::Left, MouseEvent::Press, 3, 4}},  // Shift+Ctrl held
+      {"\x1b[<64;3;4M", {MouseEvent::WheelUp, MouseEvent::Press, 3, 4}},
+      {"\x1b[<35;300;200M", {MouseEvent::None, MouseEvent::Drag, 300, 200}},
+      {"\x1b[<0;99999999;1M", {MouseEvent::Left, MouseEvent::Press, 65535, 1}},
+  };
+  for (const MouseCase& c : cases) {
+    const std::vector<Key> keys = Decode(std::string(c.bytes) + "x");
+    ASSERT_EQ(keys.size(), 2u) << c.bytes;
+    EXPECT_EQ(keys[0], platform::Mouse(c.event)) << c.bytes;
+    EXPECT_EQ(keys[1], Char('x')) << c.bytes;
   }
 }
 

@@ -12,9 +12,12 @@
 #include "console/windows.h"
 #include "game/data_directory.h"
 #include "game/game_settings.h"
+#include "platform/terminal.h"
 #include "support/shell_fixture.h"
+#include "support/temp_dir.h"
 #include "support/watched_keys.h"
 #include "world/map_file.h"
+#include "world_test_helpers.h"
 
 namespace {
 
@@ -538,3 +541,152 @@ TEST_F(ImportTest, EnterOnALongPathKeepsItWhole) {
 }
 
 }  // namespace
+
+// ---- Undo and redo --------------------------------------------------------
+
+// Keeps the screen record's bytes as they stood each time a key was asked for.
+class RecordingKeys : public platform::KeySource {
+ public:
+  explicit RecordingKeys(platform::ScriptedKeys& keys) : keys_(keys) {}
+  platform::Key WaitKey() override {
+    const auto& b = TheMapScreen().bytes;
+    seen.emplace_back(b.begin(), b.end());
+    return keys_.WaitKey();
+  }
+  bool KeyWaiting() override { return keys_.KeyWaiting(); }
+  std::vector<std::vector<uint8_t>> seen;
+
+ private:
+  platform::ScriptedKeys& keys_;
+};
+
+const Key kAltZ = Extended(scan::kAltZ), kAltY = Extended(scan::kAltY), kCtrlZ = Char(26),
+          kCtrlY = Char(25);
+
+TEST_F(ScreenEditorTest, EveryUndoneStepRestoresTheExactBytesAndRedoBringsThemBack) {
+  // Another file of MAP.DAT's format for L.
+  const std::string other = File("OTHER.DAT");
+  testing_support::WriteBytes(other, world_testing::Pattern(world::kMapScreenSize, 5));
+  // Each step is one change: a key with what it asks for.
+  const std::vector<std::vector<Key>> steps = {
+      {Char('g')},
+      {kRight, Char('$')},
+      {Alt(3)},
+      {Char('b')},
+      {Char('c'), kDown, Char('s')},
+      {kEsc, Char('H')},  // text mode: each typed key one step
+      {Char('i')},
+      {kEsc, Char('S'), Char('Y')},  // stamp: one step
+      {Char('z'), Char('X'), kEnter, kEnter, kEnter, kEnter, Char('N'), kEnter},
+      {kDown, Char('m'), kEnter, kEnter, Char('7'), kEnter, kEnter, kEnter, kEnter, kEnter},
+      {Char('L')},  // load a record of another file: one step
+  };
+  std::vector<size_t> starts;
+  for (const auto& step : steps) {
+    starts.push_back(keys.Remaining());
+    Press(step);
+    if (step[0] == Char('L')) {
+      keys.Type(other).Press(kEnter).Type("1").Press(kEnter);
+    }
+  }
+  const size_t changes = steps.size();
+  const size_t afterSteps = keys.Remaining();
+  // Undo everything (Ctrl+Z and Alt+Z), one more than there is, then redo.
+  for (size_t i = 0; i <= changes; ++i) keys.Press(i % 2 ? kCtrlZ : kAltZ);
+  for (size_t i = 0; i <= changes; ++i) keys.Press(i % 2 ? kCtrlY : kAltY);
+  keys.Press(Char('q'));
+
+  RecordingKeys recording(keys);
+  platform::SetKeySource(&recording);
+  world::ScreenEditor();
+  platform::SetKeySource(&keys);
+  ASSERT_EQ(keys.Remaining(), 0u);
+
+  // The state before each step, and after the last one.
+  std::vector<std::vector<uint8_t>> states;
+  for (size_t start : starts) states.push_back(recording.seen[start]);
+  states.push_back(recording.seen[afterSteps]);
+  for (size_t i = 0; i + 1 < states.size(); ++i)
+    ASSERT_NE(states[i], states[i + 1]) << "step " << i << " changed nothing";
+
+  const size_t undoAt = afterSteps;
+  for (size_t k = 1; k <= changes + 1; ++k)
+    EXPECT_EQ(recording.seen[undoAt + k], states[changes - std::min(k, changes)])
+        << "after undo " << k;
+  const size_t redoAt = undoAt + changes + 1;
+  for (size_t k = 1; k <= changes + 1; ++k)
+    EXPECT_EQ(recording.seen[redoAt + k], states[std::min(k, changes)]) << "after redo " << k;
+  EXPECT_EQ(world_testing::BufferBytes(), states.back());
+}
+
+TEST_F(ScreenEditorTest, UndoKeysInTextModeAndANewChangeDropsTheRedoSteps) {
+  // In text mode Ctrl+Z is typed as a glyph; Alt+Z undoes it.
+  Edit({kEsc, kCtrlZ, kAltZ, kEsc});
+  EXPECT_EQ(ValuesOf(cell(1, 1)), ValuesOf(world::MapCell(fresh, 1, 1)));
+
+  // Paint, undo, paint something else: nothing is left to redo.
+  Edit({Char('g'), kCtrlZ, Char('w'), kCtrlY, kAltY});
+  EXPECT_EQ(cell(1, 1).glyph(), 219);
+  EXPECT_EQ(cell(1, 1).terrain(), world::Water);
+
+  // Text mode typing: Ctrl+Z there stores 26.
+  Edit({kEsc, kCtrlZ, kEsc});
+  EXPECT_EQ(cell(1, 1).glyph(), 26);
+}
+
+TEST(EditHistory, KeepsOverAThousandWholeScreenStepsWithinItsBudget) {
+  world::EditHistory history;
+  MapScreen a, b;
+  auto pattern = world_testing::Pattern(world::kMapScreenSize, 3);
+  std::copy(pattern.begin(), pattern.end(), b.bytes.begin());
+  // Every step changes every byte: the worst case.
+  for (int i = 0; i < 1500; ++i) history.Record(i % 2 ? b : a, i % 2 ? a : b);
+  EXPECT_LE(history.Bytes(), world::EditHistory::kMaxBytes);
+  EXPECT_GE(history.UndoCount(), 1000u);
+  // A one-cell paint costs a few dozen bytes.
+  world::EditHistory small;
+  MapScreen painted = a;
+  painted.setCellGlyph(5, 5, 1);
+  painted.setCellTerrain(5, 5, 1);
+  small.Record(a, painted);
+  EXPECT_LE(small.Bytes(), 64u);
+  EXPECT_TRUE(small.Undo(painted));
+  EXPECT_EQ(painted.bytes, a.bytes);
+  EXPECT_FALSE(small.Undo(painted));
+}
+
+// ---- The mouse -------------------------------------------------------------
+
+Key Mouse(platform::MouseEvent::Action action, int x, int y,
+          uint8_t button = platform::MouseEvent::Left) {
+  return platform::Mouse({button, action, static_cast<uint16_t>(x), static_cast<uint16_t>(y)});
+}
+
+TEST_F(ScreenEditorTest, ADragPaintsWithTheLastCellKeyOnlyInCommandMode) {
+  using A = platform::MouseEvent;
+  EXPECT_FALSE(platform::MouseReportingOn());
+  testing_support::WatchedKeys watched(keys);
+  platform::SetKeySource(&watched);
+  // Alt-4 on (1, 1), then a drag from (5, 5) over (6, 5) to (7, 6).
+  Edit({Alt(4), Mouse(A::Press, 5, 5), Mouse(A::Drag, 5, 5), Mouse(A::Drag, 6, 5),
+        Mouse(A::Drag, 7, 6), Mouse(A::Release, 7, 6),
+        // A right-button drag, the wheel and a drag below the cells: nothing.
+        Mouse(A::Press, 30, 3, A::Right), Mouse(A::Drag, 31, 3, A::Right),
+        Mouse(A::Press, 30, 3, A::WheelDown), Mouse(A::Press, 40, 22), Mouse(A::Drag, 41, 22),
+        // In text mode a click moves the cursor and a drag paints nothing.
+        kEsc, Mouse(A::Press, 20, 10), Mouse(A::Drag, 21, 10), Mouse(A::Release, 21, 10), kEsc,
+        // The whole drag is one step.
+        Char(26)});
+  platform::SetKeySource(&keys);
+  EXPECT_FALSE(platform::MouseReportingOn());
+  EXPECT_EQ(cell(1, 1).background(), 4);
+  for (auto [x, y] : {std::pair{5, 5}, {6, 5}, {7, 6}, {30, 3}, {31, 3}, {20, 10}, {21, 10}})
+    EXPECT_EQ(ValuesOf(cell(x, y)), ValuesOf(world::MapCell(fresh, x, y))) << x << "," << y;
+  // Before the undo the drag had painted its three cells.
+  const console::Screen& beforeUndo = watched.seen[watched.seen.size() - 2];
+  for (auto [x, y] : {std::pair{5, 5}, {6, 5}, {7, 6}})
+    EXPECT_EQ(beforeUndo.At(x, y).attr >> 4, 4) << x << "," << y;
+  EXPECT_EQ(beforeUndo.At(30, 3).attr >> 4, 0);
+  // The text-mode click put the cursor on (20, 10); the drag moved nothing.
+  EXPECT_TRUE(screen().RowText(21).find("X: 20 Y: 10") == 0) << screen().RowText(21);
+}

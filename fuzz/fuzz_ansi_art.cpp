@@ -1,0 +1,40 @@
+// Reads arbitrary bytes as .ANS art into a screen record. Whatever the
+// bytes: nothing crashes; only the glyph and colour bytes of the cells
+// change; every foreground is 0-31 and every background 0-7; and the art
+// written back out reads in to the same cells.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "world/ansi_art.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static world::MapScreen screen;
+  for (size_t i = 0; i < screen.bytes.size(); ++i) screen.bytes[i] = static_cast<uint8_t>(i * 13);
+  const world::MapScreen before = screen;
+  const std::string_view art(reinterpret_cast<const char*>(data), size);
+  const world::AnsiImport result = world::ImportAnsi(art, screen);
+  if (result.brightBackgrounds < 0 || result.brightBackgrounds > 1600) abort();
+  for (size_t i = 0; i < screen.bytes.size(); ++i) {
+    const bool cell = i >= world::MapScreen::kCells && i < world::MapScreen::kHotSpots;
+    const size_t within = cell ? (i - world::MapScreen::kCells) % world::kCellSize : 99;
+    if (within > world::MapScreen::kCellGlyph && screen.bytes[i] != before.bytes[i]) abort();
+  }
+  for (int x = 1; x <= world::kScreenColumns; ++x)
+    for (int y = 1; y <= world::kScreenRows; ++y) {
+      if (screen.cellForeground(x, y) < 0 || screen.cellForeground(x, y) > 31) abort();
+      if (screen.cellBackground(x, y) < 0 || screen.cellBackground(x, y) > 7) abort();
+    }
+  const world::AnsiExport out = world::ExportAnsi(screen, "20260101");
+  static world::MapScreen again;
+  again = before;
+  world::ImportAnsi(out.bytes, again);
+  for (int x = 1; x <= world::kScreenColumns; ++x)
+    for (int y = 1; y <= world::kScreenRows; ++y) {
+      const uint8_t glyph = screen.cellGlyph(x, y);
+      if (again.cellGlyph(x, y) != (world::AnsiCannotHold(glyph) ? ' ' : glyph)) abort();
+      if (again.cellForeground(x, y) != screen.cellForeground(x, y)) abort();
+      if (again.cellBackground(x, y) != screen.cellBackground(x, y)) abort();
+    }
+  return 0;
+}

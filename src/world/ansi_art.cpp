@@ -1,0 +1,331 @@
+// The .ANS writer and reader. The reader is a small ANSI interpreter at 80
+// columns: printable bytes write a cell and advance, CR, LF, BS and Tab move, and of
+// the escape sequences SGR (colours), CUP/HVP, CUU/CUD/CUF/CUB, save and
+// restore of the cursor and ED 2 (clear) act; every other sequence is read
+// to its end and passed over. A byte 26 (end of file) ends the art.
+#include "world/ansi_art.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace world {
+namespace {
+
+constexpr uint8_t kEndOfFile = 26;
+constexpr uint8_t kEscape = 27;
+constexpr size_t kSauceSize = 128;
+constexpr size_t kCommentLineSize = 64;
+
+// PC colour number to ANSI colour number (0 black, 1 blue ... 7 grey).
+constexpr std::array<uint8_t, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Pen {
+  uint8_t foreground = 7;  // 0-15
+  uint8_t background = 0;  // 0-15 (8-15 only from iCE colours)
+  bool blink = false;
+  bool operator==(const Pen&) const = default;
+};
+
+void AppendSgr(std::string& out, const Pen& pen) {
+  out += "\x1b[0";
+  if (pen.foreground >= 8) out += ";1";
+  if (pen.blink) out += ";5";
+  out += ";3";
+  out += static_cast<char>('0' + kAnsiOfPc[pen.foreground & 7]);
+  out += ";4";
+  out += static_cast<char>('0' + kAnsiOfPc[pen.background & 7]);
+  out += 'm';
+}
+
+void PutField(std::string& out, std::string_view text, size_t width, char fill) {
+  std::string field(text.substr(0, width));
+  field.resize(width, fill);
+  out += field;
+}
+
+void PutU16(std::string& out, uint16_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8);
+}
+
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Where the SAUCE record starts (and with it its comment block), or npos.
+// sauceFlags gets the record's flags byte.
+size_t SauceStart(std::string_view art, uint8_t& sauceFlags) {
+  sauceFlags = 0;
+  if (art.size() < kSauceSize) return std::string_view::npos;
+  const size_t at = art.size() - kSauceSize;
+  if (art.substr(at, 7) != "SAUCE00") return std::string_view::npos;
+  sauceFlags = static_cast<uint8_t>(art[at + 105]);
+  const size_t comments = static_cast<uint8_t>(art[at + 104]);
+  const size_t block = 5 + comments * kCommentLineSize;
+  if (comments > 0 && at >= block && art.substr(at - block, 5) == "COMNT") return at - block;
+  return at;
+}
+
+class Reader {
+ public:
+  Reader(MapScreen& screen, bool iceColours) : screen_(screen), ice_(iceColours) {
+    for (auto& row : bright_) row.fill(false);
+  }
+  void Run(std::string_view art);
+  // Cells that ended with a bright background.
+  int brightBackgrounds() const {
+    int count = 0;
+    for (const auto& row : bright_)
+      count += static_cast<int>(std::count(row.begin(), row.end(), true));
+    return count;
+  }
+
+ private:
+  void Put(uint8_t glyph);
+  void Sequence(std::string_view params, uint8_t final);
+  void Sgr(std::string_view params);
+  void Clear();
+
+  MapScreen& screen_;
+  bool ice_;
+  Pen pen_;
+  bool bold_ = false;
+  int x_ = 0;  // from 0; may stand past the last column or row
+  int y_ = 0;
+  int savedX_ = 0;
+  int savedY_ = 0;
+  std::array<std::array<bool, kScreenColumns>, kScreenRows> bright_;
+};
+
+// The numbers of a parameter string ("1;33" gives 1, 33); an empty one is 0.
+std::vector<int> Numbers(std::string_view params) {
+  std::vector<int> numbers{0};
+  for (char c : params) {
+    if (c == ';') {
+      if (numbers.size() < 16) numbers.push_back(0);
+    } else if (c >= '0' && c <= '9') {
+      numbers.back() = std::min(numbers.back() * 10 + (c - '0'), 9999);
+    }
+  }
+  return numbers;
+}
+
+void Reader::Put(uint8_t glyph) {
+  if (x_ < kScreenColumns && y_ < kScreenRows) {
+    const int x = x_ + 1;
+    const int y = y_ + 1;
+    screen_.setCellGlyph(x, y, glyph);
+    uint8_t foreground = static_cast<uint8_t>((pen_.foreground & 7) | (bold_ ? 8 : 0));
+    if (pen_.blink) foreground = static_cast<uint8_t>(foreground + 16);
+    screen_.setCellForeground(x, y, static_cast<int8_t>(foreground));
+    screen_.setCellBackground(x, y, static_cast<int8_t>(pen_.background & 7));
+    bright_[y_][x_] = pen_.background >= 8;
+  }
+  // Column 80 written: on to the next line.
+  if (++x_ >= kScreenColumns) {
+    x_ = 0;
+    ++y_;
+  }
+}
+
+void Reader::Clear() {
+  for (auto& row : bright_) row.fill(false);
+  for (int x = 1; x <= kScreenColumns; ++x) {
+    for (int y = 1; y <= kScreenRows; ++y) {
+      screen_.setCellGlyph(x, y, ' ');
+      screen_.setCellForeground(x, y, 7);
+      screen_.setCellBackground(x, y, 0);
+    }
+  }
+}
+
+void Reader::Sgr(std::string_view params) {
+  for (int n : Numbers(params)) {
+    if (n == 0) {
+      pen_ = Pen{};
+      bold_ = false;
+    } else if (n == 1) {
+      bold_ = true;
+    } else if (n == 5 || n == 6) {
+      if (ice_)
+        pen_.background = static_cast<uint8_t>(pen_.background | 8);
+      else
+        pen_.blink = true;
+    } else if (n == 22) {
+      bold_ = false;
+    } else if (n == 25) {
+      pen_.blink = false;
+      if (ice_) pen_.background = static_cast<uint8_t>(pen_.background & 7);
+    } else if (n >= 30 && n <= 37) {
+      pen_.foreground = static_cast<uint8_t>(std::find(kAnsiOfPc.begin(), kAnsiOfPc.end(), n - 30) -
+                                             kAnsiOfPc.begin());
+    } else if (n == 39) {
+      pen_.foreground = 7;
+    } else if (n >= 40 && n <= 47) {
+      const uint8_t pc = static_cast<uint8_t>(
+          std::find(kAnsiOfPc.begin(), kAnsiOfPc.end(), n - 40) - kAnsiOfPc.begin());
+      pen_.background = static_cast<uint8_t>((pen_.background & 8) | pc);
+    } else if (n == 49) {
+      pen_.background = static_cast<uint8_t>(pen_.background & 8);
+    } else if (n >= 90 && n <= 97) {
+      pen_.foreground = static_cast<uint8_t>(std::find(kAnsiOfPc.begin(), kAnsiOfPc.end(), n - 90) -
+                                             kAnsiOfPc.begin());
+      bold_ = true;
+    } else if (n >= 100 && n <= 107) {
+      pen_.background = static_cast<uint8_t>(
+          8 | (std::find(kAnsiOfPc.begin(), kAnsiOfPc.end(), n - 100) - kAnsiOfPc.begin()));
+    }
+  }
+}
+
+void Reader::Sequence(std::string_view params, uint8_t final) {
+  const std::vector<int> n = Numbers(params);
+  const int count = std::max(n[0], 1);
+  switch (final) {
+    case 'm':
+      Sgr(params);
+      break;
+    case 'H':
+    case 'f':
+      y_ = std::max(n[0], 1) - 1;
+      x_ = std::max(n.size() > 1 ? n[1] : 0, 1) - 1;
+      break;
+    case 'A':
+      y_ = std::max(y_ - count, 0);
+      break;
+    case 'B':
+      y_ = std::min(y_ + count, 9999);
+      break;
+    case 'C':
+      x_ = std::min(x_ + count, kScreenColumns - 1);
+      break;
+    case 'D':
+      x_ = std::max(x_ - count, 0);
+      break;
+    case 's':
+      savedX_ = x_, savedY_ = y_;
+      break;
+    case 'u':
+      x_ = savedX_, y_ = savedY_;
+      break;
+    case 'J':
+      if (n[0] == 2) {
+        Clear();
+        x_ = y_ = 0;
+      }
+      break;
+    default:
+      break;  // not a sequence that draws
+  }
+}
+
+void Reader::Run(std::string_view art) {
+  Clear();
+  size_t i = 0;
+  while (i < art.size()) {
+    const uint8_t byte = static_cast<uint8_t>(art[i++]);
+    if (byte == kEndOfFile) break;
+    if (byte == '\r') {
+      x_ = 0;
+    } else if (byte == '\n') {
+      x_ = 0;
+      ++y_;
+    } else if (byte == kEscape) {
+      if (i >= art.size() || art[i] != '[') continue;  // a lone Esc draws nothing
+      ++i;
+      const size_t start = i;
+      while (i < art.size() && static_cast<uint8_t>(art[i]) >= 0x20 &&
+             static_cast<uint8_t>(art[i]) <= 0x3F)
+        ++i;
+      if (i >= art.size()) break;
+      const uint8_t final = static_cast<uint8_t>(art[i]);
+      if (final < 0x40 || final > 0x7E) continue;  // broken off: the byte counts by itself
+      ++i;
+      Sequence(art.substr(start, i - 1 - start), final);
+    } else if (byte == 7) {
+      // the bell rings, nothing is drawn
+    } else if (byte == 8) {
+      x_ = std::max(x_ - 1, 0);
+    } else if (byte == '\t') {
+      // On to the next tab stop, every 8 columns.
+      x_ = (x_ / 8 + 1) * 8;
+      if (x_ >= kScreenColumns) {
+        x_ = 0;
+        ++y_;
+      }
+    } else {
+      Put(byte);
+    }
+    if (y_ > 9999) y_ = 9999;
+  }
+}
+
+}  // namespace
+
+bool AnsiCannotHold(uint8_t glyph) {
+  return glyph == 7 || glyph == 8 || glyph == 9 || glyph == 10 || glyph == 13 ||
+         glyph == kEndOfFile || glyph == kEscape;
+}
+
+uint8_t CellAttribute(const MapScreen& screen, int x, int y) {
+  const uint8_t foreground = static_cast<uint8_t>(screen.cellForeground(x, y));
+  const uint8_t background = static_cast<uint8_t>(screen.cellBackground(x, y));
+  uint8_t attribute = static_cast<uint8_t>(((background & 7) << 4) | (foreground & 15));
+  if (foreground > 15) attribute |= 0x80;
+  return attribute;
+}
+
+AnsiExport ExportAnsi(const MapScreen& screen, std::string_view date) {
+  AnsiExport result;
+  std::string& out = result.bytes;
+  bool first = true;
+  Pen pen;
+  for (int y = 1; y <= kScreenRows; ++y) {
+    for (int x = 1; x <= kScreenColumns; ++x) {
+      const uint8_t attribute = CellAttribute(screen, x, y);
+      const Pen cellPen{static_cast<uint8_t>(attribute & 15),
+                        static_cast<uint8_t>((attribute >> 4) & 7), (attribute & 0x80) != 0};
+      if (first || !(cellPen == pen)) AppendSgr(out, cellPen);
+      first = false;
+      pen = cellPen;
+      uint8_t glyph = screen.cellGlyph(x, y);
+      if (AnsiCannotHold(glyph)) {
+        glyph = ' ';
+        ++result.blanked;
+      }
+      out += static_cast<char>(glyph);
+    }
+  }
+  out += "\x1b[0m";
+  const uint32_t artSize = static_cast<uint32_t>(out.size());
+  out += static_cast<char>(kEndOfFile);
+  out += "SAUCE00";
+  PutField(out, screen.screenName(), 35, ' ');  // title
+  PutField(out, "", 20, ' ');                   // author
+  PutField(out, "", 20, ' ');                   // group
+  PutField(out, date, 8, ' ');
+  PutU32(out, artSize);
+  out += static_cast<char>(1);  // character art
+  out += static_cast<char>(1);  // ANSi
+  PutU16(out, kScreenColumns);
+  PutU16(out, kScreenRows);
+  PutU16(out, 0);
+  PutU16(out, 0);
+  out += static_cast<char>(0);  // no comment lines
+  out += static_cast<char>(0);  // blink is blink, font spacing and aspect left to the viewer
+  PutField(out, "IBM VGA", 22, '\0');
+  return result;
+}
+
+AnsiImport ImportAnsi(std::string_view art, MapScreen& screen) {
+  uint8_t flags = 0;
+  const size_t sauce = SauceStart(art, flags);
+  if (sauce != std::string_view::npos) art = art.substr(0, sauce);
+  Reader reader(screen, (flags & 1) != 0);
+  reader.Run(art);
+  return AnsiImport{reader.brightBackgrounds()};
+}
+
+}  // namespace world
