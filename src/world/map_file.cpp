@@ -116,8 +116,17 @@ void LoadScreen(int n) {
   ReadScreenRecord(game::DataPath("MAP.DAT"), n);
 }
 
-void ImportScreen(int n) {
-  ReadScreenRecord(game::ImportPath(), n);
+int ImportScreen(int n) {
+  common::SetOpenMode(common::ReadDenyWrite);
+  common::RecordFile file;
+  const std::string path = game::ImportPath();
+  MapScreen read;
+  int code = common::RetryWhileDenied([&] { return file.OpenExisting(path, kMapScreenSize); });
+  if (code == 0) code = file.Seek(int64_t{n} - 1);
+  if (code == 0) code = file.Read(read.data());
+  if (file.IsOpen()) (void)file.Close();
+  if (code == 0) screen = read;
+  return code;
 }
 
 void SaveScreen(int n) {
@@ -130,21 +139,27 @@ void SaveScreen(int n) {
   if (int code = file.Close()) common::RuntimeError(code, "closing MAP.DAT");
 }
 
-int AppendScreenTo(const std::string& path) {
+ExportResult AppendScreenTo(const std::string& path) {
   const bool exists = common::DataFileIsThere(path);
   common::SetOpenMode(common::WriteExclusive);
-  if (!exists) {
-    CreateWithScreen(path, path);
-    return 1;
-  }
   common::RecordFile file;
-  common::OpenForWritingOrStop(file, path, kMapScreenSize, common::WriteOpen::InPlace,
-                               "opening " + path);
-  const int64_t records = file.RecordCount();
-  if (int code = file.Seek(records)) common::RuntimeError(code, "seeking in " + path);
-  if (int code = file.Write(screen.data())) common::RuntimeError(code, "writing " + path);
-  if (int code = file.Close()) common::RuntimeError(code, "closing " + path);
-  return static_cast<int>(records + 1);
+  ExportResult result;
+  result.dosError = common::OpenForWriting(
+      file, path, kMapScreenSize, exists ? common::WriteOpen::InPlace : common::WriteOpen::Replace);
+  if (result.dosError != 0) return result;
+  const int64_t records = exists ? file.RecordCount() : 0;
+  // Something else (WORLD.DAT, a text) would be written over from byte 0.
+  if (records == 0 && exists && common::FileLength(path) > 0) {
+    (void)file.Close();
+    result.notAMapFile = true;
+    return result;
+  }
+  result.dosError = file.Seek(records);
+  if (result.dosError == 0) result.dosError = file.Write(screen.data());
+  const int closed = file.Close();
+  if (result.dosError == 0) result.dosError = closed;
+  if (result.dosError == 0) result.record = static_cast<int>(records + 1);
+  return result;
 }
 
 }  // namespace world

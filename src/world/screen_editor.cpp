@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/errors.h"
 #include "common/format.h"
 #include "console/console.h"
 #include "console/fields.h"
@@ -382,7 +383,17 @@ void Editor::LoadFromFile() {
   const int32_t n = console::InputNumber(0, 0, 5, 1, 15, 0);
   // Record numbers are signed 16-bit: a larger one is refused, never taken
   // as another record's number.
-  if (n > 0 && n <= INT16_MAX && !answer.empty()) ImportScreen(n);
+  if (n > 0 && n <= INT16_MAX && !answer.empty()) {
+    // A typo never ends the session: what failed is said, and the painting
+    // on the screen stays.
+    if (int code = ImportScreen(n)) {
+      console::MoveCursor(3, 24);
+      console::Print("`2`r0" + std::string(60, ' '));
+      console::MoveCursor(3, 24);
+      console::Print("`4`r0Error: `%" + common::ErrorText(code) + ". `2(press a key)");
+      console::ReadKeyPress();
+    }
+  }
   DrawScreen();
 }
 
