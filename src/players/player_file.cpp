@@ -151,14 +151,18 @@ bool WriteAccount(int n) {
   return true;
 }
 
-void LoadAccountList() {
+namespace {
+
+// Builds the list as LoadAccountList says; false when a record could not be
+// read (the file is closed then).
+bool BuildAccountList() {
   const std::string path = game::DataPath(kFileName);
   std::fill(state.list.begin(), state.list.end(), AccountEntry{});
   state.count = 0;
   state.inFile = 0;
   // A file that a node holds at this moment is there all the same: the open
   // below waits for it.
-  if (!common::DataFileIsThere(path)) return;
+  if (!common::DataFileIsThere(path)) return true;
 
   common::SetOpenMode(common::ReadDenyNone);
   common::RecordFile file;
@@ -170,7 +174,8 @@ void LoadAccountList() {
   for (;;) {
     SeekOrStop(file, n, "reading TRADER.DAT");
     if (common::RetryWhileDenied([&] { return file.Read(scan.data()); }) != 0) {
-      StopReadError(file);
+      file.Close();
+      return false;
     }
     AccountEntry& entry = state.list[static_cast<size_t>(n)];
     entry.handle = scan.handle();
@@ -185,6 +190,22 @@ void LoadAccountList() {
       std::max<int64_t>(n, static_cast<int64_t>(common::FileLength(path) / kPlayerRecordSize));
   CloseOrStop(file);
   state.count = n;
+  return true;
+}
+
+}  // namespace
+
+void LoadAccountList() {
+  if (!BuildAccountList()) {
+    common::RecordFile closed;
+    StopReadError(closed);
+  }
+}
+
+bool TryLoadAccountList() {
+  if (BuildAccountList()) return true;
+  state.count = 0;
+  return false;
 }
 
 int AccountCount() {

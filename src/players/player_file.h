@@ -118,6 +118,9 @@ bool WriteAccount(int n);
 
 // Builds the account list from the file: at most kMaxAccounts entries.
 void LoadAccountList();
+// As LoadAccountList for a screen that only reads: a record that cannot be
+// read (a node appending a player) gives false and an empty list, no stop.
+bool TryLoadAccountList();
 // The number of accounts listed by the last LoadAccountList (0 when there is
 // no TRADER.DAT).
 int AccountCount();

@@ -116,10 +116,12 @@ void LoadScreen(int n) {
   ReadScreenRecord(game::DataPath("MAP.DAT"), n);
 }
 
-int ImportScreen(int n) {
+namespace {
+
+// Record n of path into the buffer, never stopping: 0 or the DOS code.
+int TryReadScreenRecord(const std::string& path, int n) {
   common::SetOpenMode(common::ReadDenyWrite);
   common::RecordFile file;
-  const std::string path = game::ImportPath();
   MapScreen read;
   int code = common::RetryWhileDenied([&] { return file.OpenExisting(path, kMapScreenSize); });
   if (code == 0) code = file.Seek(int64_t{n} - 1);
@@ -127,6 +129,16 @@ int ImportScreen(int n) {
   if (file.IsOpen()) (void)file.Close();
   if (code == 0) screen = read;
   return code;
+}
+
+}  // namespace
+
+int ImportScreen(int n) {
+  return TryReadScreenRecord(game::ImportPath(), n);
+}
+
+int LoadScreenIfThere(int n) {
+  return TryReadScreenRecord(game::DataPath("MAP.DAT"), n);
 }
 
 void SaveScreen(int n) {

@@ -226,6 +226,9 @@ void LoadScreen(int n);
 // operator typed): never stops. Returns 0, or the DOS code of what failed
 // (100 for a record the file does not hold); the buffer is then unchanged.
 int ImportScreen(int n);
+// As LoadScreen for a display that only reads: 0, or the DOS code (100 for
+// a record past the end of MAP.DAT) with the buffer unchanged.
+int LoadScreenIfThere(int n);
 // Writes the buffer as record n of MAP.DAT; any failure stops the program.
 void SaveScreen(int n);
 // Appends the buffer to the file path (of MAP.DAT's format), creating it

@@ -68,8 +68,9 @@ void StatusLine(const Cursor& cursor) {
 void ShowName(const Cursor& cursor) {
   console::MoveCursor(3, kNameRow);
   const int16_t record = TheWorldRecord().blockMap(cursor.block());
-  if (record > 0) {
-    LoadScreen(record);
+  if (record > 0 && LoadScreenIfThere(record) != 0) {
+    console::PrintLine("`2Map name : `4Missing from MAP.DAT      ");
+  } else if (record > 0) {
     console::PrintLine("`2Map name : `0" + common::FitToWidth(TheMapScreen().screenName(), 40));
   } else {
     console::PrintLine("`2Map name : `0Unused                      ");
