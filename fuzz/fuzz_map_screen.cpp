@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world::SaveScreen(n);
     if (ReadFile("MAP.DAT") != file) abort();
   }
-  const int exported = world::AppendScreenTo("./EXPORT.DAT");
+  const int exported = world::AppendScreenTo("./EXPORT.DAT").record;
   if (exported != 1) abort();
   if (ReadFile("EXPORT.DAT") != Record(file, n)) abort();
   if (world::MapRecordCount() != world::kStartMapRecordCount) abort();

@@ -9,6 +9,8 @@ struct DirectoryState {
   std::string dataDirectory = "/";
   std::string exportPath;
   std::string importPath;
+  bool exportTyped = false;
+  bool importTyped = false;
 };
 DirectoryState state;
 
@@ -21,25 +23,31 @@ const std::string& DataDirectory() {
 void SetDataDirectory(std::string directory) {
   if (directory.empty() || directory.back() != '/') directory += '/';
   state.dataDirectory = std::move(directory);
-  state.exportPath = state.dataDirectory + "CRAP.DAT";
-  state.importPath = state.dataDirectory + "MAP.DAT";
+  state.exportPath.clear();
+  state.importPath.clear();
+  state.exportTyped = false;
+  state.importTyped = false;
 }
 
 std::string DataPath(std::string_view name) {
   return common::ResolveDataPath(state.dataDirectory, std::string(name));
 }
 
-const std::string& ExportPath() {
-  return state.exportPath;
+// Until the operator types a name, the defaults are data files, found in
+// whatever letter case they have (crap.dat, map.dat).
+std::string ExportPath() {
+  return state.exportTyped ? state.exportPath : DataPath("CRAP.DAT");
 }
 void SetExportPath(std::string path) {
   state.exportPath = std::move(path);
+  state.exportTyped = true;
 }
-const std::string& ImportPath() {
-  return state.importPath;
+std::string ImportPath() {
+  return state.importTyped ? state.importPath : DataPath("MAP.DAT");
 }
 void SetImportPath(std::string path) {
   state.importPath = std::move(path);
+  state.importTyped = true;
 }
 
 }  // namespace game

@@ -16,9 +16,9 @@ std::string DataPath(std::string_view name);
 
 // The file the world editor last exported a screen to, and the file the
 // screen editor last imported one from.
-const std::string& ExportPath();
+std::string ExportPath();
 void SetExportPath(std::string path);
-const std::string& ImportPath();
+std::string ImportPath();
 void SetImportPath(std::string path);
 
 }  // namespace game

@@ -31,7 +31,12 @@ void ShowDiagnostics() {
   const int opened =
       common::RetryWhileDenied([&] { return file.OpenExisting(path, kUpdateRecordSize); });
   if (opened != 0 && opened != 5) return;
-  players::LoadAccountList();
+  if (!players::TryLoadAccountList()) {
+    if (file.IsOpen()) file.Close();
+    console::PrintLine("An error occurred reading TRADER.DAT!");
+    console::MorePause();
+    return;
+  }
 
   // A listing only reads: a file it cannot read is reported, and the
   // configurator goes on with nothing lost.

@@ -60,7 +60,8 @@ void FillFreshScreen(int block) {
 // Writes the buffer as the only record of a new file.
 void CreateWithScreen(const std::string& path, const std::string& name) {
   common::RecordFile file;
-  if (int code = file.Create(path, kMapScreenSize)) common::RuntimeError(code, "creating " + name);
+  common::OpenForWritingOrStop(file, path, kMapScreenSize, common::WriteOpen::Replace,
+                               "creating " + name);
   if (int code = file.Write(screen.data())) common::RuntimeError(code, "writing " + name);
   if (int code = file.Close()) common::RuntimeError(code, "closing " + name);
 }
@@ -93,7 +94,7 @@ int CreateScreen(int block) {
   }
   common::SetOpenMode(common::WriteExclusive);
   common::RecordFile file;
-  int code = common::RetryWhileDenied([&] { return file.OpenExisting(path, kMapScreenSize); });
+  int code = common::OpenForWriting(file, path, kMapScreenSize, common::WriteOpen::InPlace);
   if (code != 0 && code != 5) common::Halt(1, {"MAP.DAT not found!", "Halting!"});
   if (code == 5) common::RuntimeError(code, "taking the size of MAP.DAT");
   // A trailing part of a record is overwritten: the new screen starts at
@@ -115,35 +116,62 @@ void LoadScreen(int n) {
   ReadScreenRecord(game::DataPath("MAP.DAT"), n);
 }
 
-void ImportScreen(int n) {
-  ReadScreenRecord(game::ImportPath(), n);
+namespace {
+
+// Record n of path into the buffer, never stopping: 0 or the DOS code.
+int TryReadScreenRecord(const std::string& path, int n) {
+  common::SetOpenMode(common::ReadDenyWrite);
+  common::RecordFile file;
+  MapScreen read;
+  int code = common::RetryWhileDenied([&] { return file.OpenExisting(path, kMapScreenSize); });
+  if (code == 0) code = file.Seek(int64_t{n} - 1);
+  if (code == 0) code = file.Read(read.data());
+  if (file.IsOpen()) (void)file.Close();
+  if (code == 0) screen = read;
+  return code;
+}
+
+}  // namespace
+
+int ImportScreen(int n) {
+  return TryReadScreenRecord(game::ImportPath(), n);
+}
+
+int LoadScreenIfThere(int n) {
+  return TryReadScreenRecord(game::DataPath("MAP.DAT"), n);
 }
 
 void SaveScreen(int n) {
   common::SetOpenMode(common::WriteExclusive);
   common::RecordFile file;
-  if (int code = file.OpenExisting(game::DataPath("MAP.DAT"), kMapScreenSize))
-    common::RuntimeError(code, "opening MAP.DAT");
+  common::OpenForWritingOrStop(file, game::DataPath("MAP.DAT"), kMapScreenSize,
+                               common::WriteOpen::InPlace, "opening MAP.DAT");
   if (int code = file.Seek(int64_t{n} - 1)) common::RuntimeError(code, "seeking in MAP.DAT");
   if (int code = file.Write(screen.data())) common::RuntimeError(code, "writing MAP.DAT");
   if (int code = file.Close()) common::RuntimeError(code, "closing MAP.DAT");
 }
 
-int AppendScreenTo(const std::string& path) {
+ExportResult AppendScreenTo(const std::string& path) {
   const bool exists = common::DataFileIsThere(path);
   common::SetOpenMode(common::WriteExclusive);
-  if (!exists) {
-    CreateWithScreen(path, path);
-    return 1;
-  }
   common::RecordFile file;
-  if (int code = file.OpenExisting(path, kMapScreenSize))
-    common::RuntimeError(code, "opening " + path);
-  const int64_t records = file.RecordCount();
-  if (int code = file.Seek(records)) common::RuntimeError(code, "seeking in " + path);
-  if (int code = file.Write(screen.data())) common::RuntimeError(code, "writing " + path);
-  if (int code = file.Close()) common::RuntimeError(code, "closing " + path);
-  return static_cast<int>(records + 1);
+  ExportResult result;
+  result.dosError = common::OpenForWriting(
+      file, path, kMapScreenSize, exists ? common::WriteOpen::InPlace : common::WriteOpen::Replace);
+  if (result.dosError != 0) return result;
+  const int64_t records = exists ? file.RecordCount() : 0;
+  // Something else (WORLD.DAT, a text) would be written over from byte 0.
+  if (records == 0 && exists && common::FileLength(path) > 0) {
+    (void)file.Close();
+    result.notAMapFile = true;
+    return result;
+  }
+  result.dosError = file.Seek(records);
+  if (result.dosError == 0) result.dosError = file.Write(screen.data());
+  const int closed = file.Close();
+  if (result.dosError == 0) result.dosError = closed;
+  if (result.dosError == 0) result.record = static_cast<int>(records + 1);
+  return result;
 }
 
 }  // namespace world

@@ -222,13 +222,24 @@ int CreateScreen(int block);
 // Reads record n (from 1) of MAP.DAT into the buffer; after 3 seconds of
 // failures the error is shown and logged and the program stops.
 void LoadScreen(int n);
-// As LoadScreen, from the file named by game::ImportPath().
-void ImportScreen(int n);
+// As LoadScreen, from the file named by game::ImportPath() (a name the
+// operator typed): never stops. Returns 0, or the DOS code of what failed
+// (100 for a record the file does not hold); the buffer is then unchanged.
+int ImportScreen(int n);
+// As LoadScreen for a display that only reads: 0, or the DOS code (100 for
+// a record past the end of MAP.DAT) with the buffer unchanged.
+int LoadScreenIfThere(int n);
 // Writes the buffer as record n of MAP.DAT; any failure stops the program.
 void SaveScreen(int n);
 // Appends the buffer to the file path (of MAP.DAT's format), creating it
-// when there is none; returns the number of the record written.
-// MapRecordCount is left as it is.
-int AppendScreenTo(const std::string& path);
+// when there is none. A name the operator typed: a failure never stops, and
+// a file that holds something but not one whole record (not a map file) is
+// left as it is. MapRecordCount is left as it is.
+struct ExportResult {
+  int record = 0;    // the number of the record written
+  int dosError = 0;  // what failed, when nothing was written
+  bool notAMapFile = false;
+};
+ExportResult AppendScreenTo(const std::string& path);
 
 }  // namespace world

@@ -454,7 +454,17 @@ void Editor::LoadFromFile() {
   // Record numbers are signed 16-bit: a larger one is refused, never taken
   // as another record's number.
   const console::NumberAnswer<int16_t> n = console::InputNumber<int16_t>(0, 0, 5, 1, 15, 0);
-  if (n.value > 0 && !game::ImportPath().empty()) ImportScreen(n.value);
+  if (n.value > 0 && !game::ImportPath().empty()) {
+    // A typo never ends the session: what failed is said, and the painting
+    // on the screen stays.
+    if (int code = ImportScreen(n.value)) {
+      console::MoveCursor(3, 24);
+      console::Print("`2`r0" + std::string(60, ' '));
+      console::MoveCursor(3, 24);
+      console::Print("`4`r0Error: `%" + common::ErrorText(code) + ". `2(press a key)");
+      console::ReadKeyPress();
+    }
+  }
   DrawScreen();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/errors.h"
 #include "common/format.h"
 #include "console/console.h"
 #include "console/fields.h"
@@ -67,8 +68,9 @@ void StatusLine(const Cursor& cursor) {
 void ShowName(const Cursor& cursor) {
   console::MoveCursor(3, kNameRow);
   const int16_t record = TheWorldRecord().blockMap(cursor.block());
-  if (record > 0) {
-    LoadScreen(record);
+  if (record > 0 && LoadScreenIfThere(record) != 0) {
+    console::PrintLine("`2Map name : `4Missing from MAP.DAT      ");
+  } else if (record > 0) {
     console::PrintLine("`2Map name : `0" + common::FitToWidth(TheMapScreen().screenName(), 40));
   } else {
     console::PrintLine("`2Map name : `0Unused                      ");
@@ -132,8 +134,16 @@ bool Extract(int block) {
   console::MoveCursor(3, kCommandRow);
   if (game::ExportPath().empty()) return false;
   LoadScreen(TheWorldRecord().blockMap(block));
-  const int record = AppendScreenTo(game::ExportPath());
-  console::Print("  `%MAP ADDED AS RECORD " + common::DecimalText(record) + ". `2(press a key)");
+  // A typo never ends the session: what failed is said, and nothing is lost.
+  const ExportResult result = AppendScreenTo(game::ExportPath());
+  if (result.notAMapFile) {
+    console::Print("  `4Not a map file - left as it was. `2(press a key)");
+  } else if (result.dosError != 0) {
+    console::Print("  `4Error: `%" + common::ErrorText(result.dosError) + ". `2(press a key)");
+  } else {
+    console::Print("  `%MAP ADDED AS RECORD " + common::DecimalText(result.record) +
+                   ". `2(press a key)");
+  }
   console::ReadKeyPress();
   return true;
 }

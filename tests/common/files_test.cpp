@@ -145,8 +145,9 @@ TEST_F(Files, CopyFileResults) {
 
   EXPECT_EQ(common::CopyFile(dir.File("missing"), dir.File("x")), 2);
   EXPECT_EQ(common::CopyFile(source, dir.File("no/such/dir")), 3);
+  // A device is no file to copy onto.
   if (access("/dev/full", W_OK) == 0) {
-    EXPECT_EQ(common::CopyFile(source, "/dev/full"), 4);  // the disk is full
+    EXPECT_EQ(common::CopyFile(source, "/dev/full"), 3);
   }
 }
 
@@ -303,6 +304,48 @@ TEST_F(Files, OpenExistingOrStopNeverGivesUpSilently) {
   } catch (const platform::ProgramStop& stop) {
     EXPECT_EQ(stop.exitCode, 2);
   }
+}
+
+// The copy screen's probe: a name that is there already (a file, a link to
+// someone's file) is never opened, emptied or deleted.
+TEST_F(Files, ProbeNewFileMakesOnlyItsOwnFile) {
+  const std::string probe = dir.File("HOTMAMA.TMP");
+  const std::string target = dir.File("precious");
+  WriteWholeFile(target, "precious data");
+  EXPECT_TRUE(common::ProbeNewFile(probe));
+  EXPECT_EQ(ReadWholeFile(probe), "<missing>");
+  WriteWholeFile(probe, "a file of that name");
+  EXPECT_FALSE(common::ProbeNewFile(probe));
+  EXPECT_EQ(ReadWholeFile(probe), "a file of that name");
+  unlink(probe.c_str());
+  ASSERT_EQ(symlink(target.c_str(), probe.c_str()), 0);
+  EXPECT_FALSE(common::ProbeNewFile(probe));
+  EXPECT_EQ(ReadWholeFile(target), "precious data");
+  struct stat info {};
+  EXPECT_EQ(lstat(probe.c_str(), &info), 0);
+  EXPECT_FALSE(common::ProbeNewFile(dir.File("gone/HOTMAMA.TMP")));
+}
+
+// A read-only file is refused by every writer, whoever runs the program,
+// and keeps its bytes.
+TEST_F(Files, ReadOnlyFilesAreNeverWritten) {
+  const std::string path = dir.File("ITEMS.TXT");
+  WriteWholeFile(path, "old list\r\n");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  common::AppendLine("Sword", path);
+  common::SharedTextFile text;
+  text.Assign(path);
+  EXPECT_EQ(text.Append(), 5);
+  EXPECT_EQ(text.Create(), 5);
+  RecordFile file;
+  EXPECT_EQ(file.Create(path, 1), 5);
+  SetOpenMode(common::ReadWriteCompat);
+  EXPECT_EQ(file.OpenExisting(path, 1), 5);
+  EXPECT_EQ(common::CopyFile(dir.File("none"), path), 2);
+  WriteWholeFile(dir.File("src"), "x");
+  EXPECT_EQ(common::CopyFile(dir.File("src"), path), 3);
+  EXPECT_EQ(ReadWholeFile(path), "old list\r\n");
+  chmod(path.c_str(), 0644);
 }
 
 TEST_F(Files, ResolveDataPathTakesAnotherCase) {

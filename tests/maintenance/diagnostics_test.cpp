@@ -109,3 +109,21 @@ TEST_F(DiagnosticsTest, RecordsPastTheAccountsHaveNoName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A node is appending a player: TRADER.DAT ends in part of a record. The
+// listing says so, pauses, and the menu comes back.
+TEST_F(DiagnosticsTest, APartialLastAccountIsReportedAndTheMenuComesBack) {
+  WriteBytes(Update(), {5, 7, 0, 0, 0, 0, 0});
+  auto bytes = testing_support::ReadBytes(Trader());
+  bytes.resize(bytes.size() + 100, 0);
+  WriteBytes(Trader(), bytes);
+  keys.Press(Char(' '));
+  Run();  // returns: no stop
+  EXPECT_EQ(Row(4).substr(0, 38), "An error occurred reading TRADER.DAT! ");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].RowText(5).substr(0, 8), "  [MORE]");
+}
+
+}  // namespace

@@ -135,11 +135,13 @@ TEST(Share, CreateNeverEmptiesAHeldFile) {
   EXPECT_EQ(created.error, 5);
   EXPECT_EQ(ReadWholeFile(path), "the sysop's settings");
 
+  // Let go, the file opens to be written anew; its old contents stay until
+  // the writer has written the new ones and cut the length.
   ASSERT_TRUE(holder.Release());
   created = platform::CreateShared(path);
   ASSERT_GE(created.fd, 0);
   close(created.fd);
-  EXPECT_EQ(ReadWholeFile(path), "");
+  EXPECT_EQ(ReadWholeFile(path), "the sysop's settings");
 }
 
 TEST(Share, OpensInOneProcessShareByTheSameRules) {
@@ -161,6 +163,8 @@ TEST(Share, MissingFilesAndDirectories) {
   const ShareMode read{ShareAccess::Read, ShareDeny::Compatibility};
   EXPECT_EQ(platform::OpenShared(dir.File("NONE.DAT"), read).error, 2);
   EXPECT_EQ(platform::OpenShared(dir.File("plain/NONE.DAT"), read).error, 3);
+  EXPECT_EQ(platform::OpenShared(dir.File("gone/NONE.DAT"), read).error, 3);
+  EXPECT_EQ(platform::CreateShared(dir.File("gone/NONE.DAT")).error, 3);
   EXPECT_EQ(platform::OpenShared(dir.path(), read).error, 5);
 }
 
@@ -201,3 +205,36 @@ TEST(Share, DeleteRefusesAReadOnlyFile) {
 }
 
 }  // namespace
+
+// Only plain files are opened, and none blocks: a FIFO typed as a file name
+// would otherwise wait for a writer for ever. A read-only file (no write
+// bit) is read, never written, also by root.
+TEST(Share, OnlyPlainFilesAndReadOnlyStaysReadOnly) {
+  ScratchDirectory dir;
+  const std::string fifo = dir.File("FIFO.DAT");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  const std::string readOnly = dir.File("ITEMS.TXT");
+  WriteWholeFile(readOnly, "kept");
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  const ShareMode read{ShareAccess::Read, ShareDeny::None};
+  const ShareMode write{ShareAccess::ReadWrite, ShareDeny::Compatibility};
+  const struct {
+    std::string path;
+    ShareMode mode;
+    bool create;
+    int result;
+  } cases[] = {
+      {fifo, read, false, 5},        {fifo, write, false, 5},      {fifo, write, true, 5},
+      {dir.path(), read, false, 5},  {dir.path(), write, true, 5}, {"/dev/null", write, false, 5},
+      {"/dev/null", write, true, 5}, {readOnly, read, false, 0},   {readOnly, write, false, 5},
+      {readOnly, write, true, 5},
+  };
+  for (const auto& c : cases) {
+    platform::SharedOpen opened =
+        c.create ? platform::CreateShared(c.path) : platform::OpenShared(c.path, c.mode);
+    EXPECT_EQ(opened.error, c.result) << c.path << (c.create ? " create" : " open");
+    if (opened.fd >= 0) close(opened.fd);
+  }
+  EXPECT_EQ(ReadWholeFile(readOnly), "kept");
+  chmod(readOnly.c_str(), 0644);
+}

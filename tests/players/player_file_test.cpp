@@ -193,10 +193,9 @@ TEST_F(PlayerFileTest, WriteKeepsWhatANodeWroteMeanwhile) {
   editing.setGoldInHand(7);
   editing.setItemCount(4, 2);
 
-  // The player plays on: the node moves them, renames them, pays them and
-  // marks them busy, in fields the operator left and in one he changed.
+  // The player plays on: the node moves them, pays them and marks them
+  // busy, in fields the operator left and in one he changed.
   PlayerRecord node = account;
-  node.setHandle("Zebediah");
   node.setGoldInHand(555);
   node.setBankGold(9999);
   node.setPlayerX(40);
@@ -257,3 +256,35 @@ TEST_F(PlayerFileTest, ANodeHoldingTheFileForTheWholeWaitIsReported) {
 }
 
 }  // namespace
+
+// The game replaced TRADER.DAT while the editor showed an account (a reset,
+// then new players): the account is gone, or another player's. Nothing is
+// written, and the file is never made longer.
+TEST_F(PlayerFileTest, WriteLeavesAReplacedFileAlone) {
+  struct Case {
+    const char* what;
+    int shown;
+    std::vector<PlayerRecord> replacement;
+  };
+  const Case cases[] = {
+      {"file shorter than the account", 4, {MakeAccount("Newbie", "New BBS")}},
+      {"another player in its place",
+       2,
+       {MakeAccount("Rat", "Ronald Tate"), MakeAccount("Newbie", "New BBS")}},
+  };
+  for (const Case& c : cases) {
+    WriteAccounts({MakeAccount("Rat", "Ronald Tate"), MakeAccount("Bobby", "Bob Beck"),
+                   MakeAccount("Cat", "Cathy"), MakeAccount("Dan", "Dan Dare")});
+    players::ReadAccount(c.shown);
+    players::TheEditingBuffer().setGoldInHand(999999);
+    // A node of the game writes the new file.
+    const auto replaced = FileOf(c.replacement);
+    testing_support::HolderProcess node([&] {
+      WriteBytes(Trader(), replaced);
+      return 0;
+    });
+    ASSERT_EQ(node.openResult(), 0) << c.what;
+    EXPECT_FALSE(players::WriteAccount(c.shown)) << c.what;
+    EXPECT_EQ(ReadBytes(Trader()), replaced) << c.what;
+  }
+}

@@ -1,8 +1,10 @@
 #include "world/map_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <optional>
 
 #include "common/file_helpers.h"
@@ -93,13 +95,13 @@ TEST_F(MapFileTest, ImportReadsTheImportFileAndExportAppendsOrCreates) {
   world::ImportScreen(4);
   EXPECT_EQ(BufferBytes(), RecordOf(other, 4));
 
-  EXPECT_EQ(world::AppendScreenTo(File("NEW.DAT")), 1);
+  EXPECT_EQ(world::AppendScreenTo(File("NEW.DAT")).record, 1);
   EXPECT_EQ(ReadBytes(File("NEW.DAT")), RecordOf(other, 4));
-  EXPECT_EQ(world::AppendScreenTo(File("NEW.DAT")), 2);
+  EXPECT_EQ(world::AppendScreenTo(File("NEW.DAT")).record, 2);
   auto partial = MapFile(2);
   partial.resize(partial.size() + 17, 1);
   WriteBytes(File("PART.DAT"), partial);
-  EXPECT_EQ(world::AppendScreenTo(File("PART.DAT")), 3);
+  EXPECT_EQ(world::AppendScreenTo(File("PART.DAT")).record, 3);
   EXPECT_EQ(ReadBytes(File("PART.DAT")).size(), 3 * kSize);
   EXPECT_EQ(world::MapRecordCount(), 1601);
 }
@@ -149,16 +151,56 @@ TEST_F(MapFileTest, AHalfRecordAtTheEndCannotBeLoaded) {
   EXPECT_EQ(ReadBytes(File("MAP.DAT")), bytes);
 }
 
-TEST_F(MapFileTest, SaveAndExportStopWithTheRuntimeErrorReport) {
+TEST_F(MapFileTest, SaveStopsWithTheRuntimeErrorReport) {
   // No MAP.DAT to save into: it is not created by a save.
   auto stop = StopOf([] { world::SaveScreen(1); });
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->exitCode, 2);
   EXPECT_FALSE(testing_support::Exists(File("MAP.DAT")));
-  // An export into a directory that does not exist.
-  stop = StopOf([&] { world::AppendScreenTo(File("gone/X.DAT")); });
-  ASSERT_TRUE(stop);
-  EXPECT_TRUE(stop->exitCode == 2 || stop->exitCode == 3) << stop->exitCode;
+}
+
+// Names the operator types at L and E: a typo gives its DOS code and never
+// stops; a file that is not a map file is never written over.
+TEST_F(MapFileTest, TypedNamesThatFailNeverStop) {
+  WriteBytes(File("WORLD.DAT"), std::vector<uint8_t>(6231, 7));
+  WriteBytes(File("ONE.DAT"), MapFile(1));
+  struct Case {
+    const char* name;
+    int importCode;  // of record 2
+    int exportCode;
+    bool notAMapFile;
+  } cases[] = {
+      {"gone/X.DAT", 3, 3, false},
+      {"NONE.DAT", 2, 0, false},
+      {"WORLD.DAT", 100, 0, true},
+      {"ONE.DAT", 100, 0, false},
+  };
+  for (const Case& c : cases) {
+    const auto before =
+        testing_support::Exists(File(c.name)) ? ReadBytes(File(c.name)) : std::vector<uint8_t>{};
+    const auto buffer = BufferBytes();
+    game::SetImportPath(File(c.name));
+    EXPECT_EQ(world::ImportScreen(2), c.importCode) << c.name;
+    EXPECT_EQ(BufferBytes(), buffer) << c.name;
+    const world::ExportResult result = world::AppendScreenTo(File(c.name));
+    EXPECT_EQ(result.dosError, c.exportCode) << c.name;
+    EXPECT_EQ(result.notAMapFile, c.notAMapFile) << c.name;
+    if (c.notAMapFile) {
+      EXPECT_EQ(ReadBytes(File(c.name)), before) << c.name;
+    }
+  }
+  EXPECT_FALSE(testing_support::Exists(dir / "gone"));
+}
+
+// The defaults are found in any letter case, as the data files are.
+TEST_F(MapFileTest, DefaultImportAndExportNamesInLowerCase) {
+  WriteBytes(File("map.dat"), MapFile(2));
+  WriteBytes(File("crap.dat"), MapFile(1));
+  EXPECT_EQ(game::ImportPath(), File("map.dat"));
+  EXPECT_EQ(world::ImportScreen(2), 0);
+  EXPECT_EQ(BufferBytes(), RecordOf(MapFile(2), 2));
+  EXPECT_EQ(world::AppendScreenTo(game::ExportPath()).record, 2);
+  EXPECT_FALSE(testing_support::Exists(File("CRAP.DAT")));
 }
 
 TEST_F(MapFileTest, AMapDatThatIsThereButCannotBeOpenedHalts) {
@@ -172,9 +214,17 @@ TEST_F(MapFileTest, AMapDatThatIsThereButCannotBeOpenedHalts) {
 }
 
 TEST_F(MapFileTest, AFailedAppendWriteHaltsWithANonZeroCode) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  ASSERT_EQ(symlink("/dev/full", File("MAP.DAT").c_str()), 0);
+  // The file may not grow past 100 bytes: the append fails as on a full disk.
+  WriteBytes(File("MAP.DAT"), {});
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit limited = before;
+  limited.rlim_cur = 100;
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   auto stop = StopOf([] { world::CreateScreen(1); });
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldHandler);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->exitCode, 1);
   EXPECT_EQ(stop->shellLines,

@@ -266,13 +266,13 @@ TEST_F(WorldEditorTest, ALongExportPathIsNotCutToTheField) {
 }
 
 TEST_F(WorldEditorTest, ShowNameNamesTheScreenUnderTheCursor) {
-  WriteWorld({{2, 1, 1}, {3, -4, 1}});
+  WriteWorld({{2, 1, 1}, {3, -4, 1}, {5, 7, 1}});  // record 7 is past the end
   auto map = MapFile(1);
   map[0] = 9;
   std::copy_n("Ferryside", 9, map.begin() + 1);
   WriteBytes(File("MAP.DAT"), map);
   keys.Press({Char('s'), Extended(scan::kRight), Extended(scan::kRight), Extended(scan::kRight),
-              Char('S'), Char('q')});
+              Extended(scan::kRight), Char('S'), Char('q')});
   Run();
   EXPECT_EQ(watched.seen.at(1).RowText(23), std::string(80, ' '));  // nothing until a move
   EXPECT_EQ(watched.seen.at(2).RowText(23).substr(0, 54),
@@ -280,7 +280,8 @@ TEST_F(WorldEditorTest, ShowNameNamesTheScreenUnderTheCursor) {
   const std::string unused = "  Map name : Unused                      ";
   EXPECT_EQ(watched.seen.at(3).RowText(23).substr(0, unused.size()), unused);  // negative
   EXPECT_EQ(watched.seen.at(4).RowText(23).substr(0, unused.size()), unused);  // 0
-  EXPECT_EQ(Row(23), std::string(80, ' '));                                    // S wiped it
+  EXPECT_EQ(watched.seen.at(5).RowText(23).substr(0, 34), "  Map name : Missing from MAP.DAT ");
+  EXPECT_EQ(Row(23), std::string(80, ' '));  // S wiped it
 }
 
 // A node of the game stores another block while the operator works: the
