@@ -36,8 +36,11 @@ std::string MapPath(const std::string& dataDirectory) {
 // there. Returns an error line, empty when the file is open on the record.
 std::string OpenMapRecord(common::RecordFile& file, const std::string& path, int n, uint8_t mode) {
   common::SetOpenMode(mode);
-  if (int code = common::RetryWhileDenied([&] { return file.OpenExisting(path, kMapScreenSize); }))
-    return "MAP.DAT cannot be opened: " + Dos(code);
+  const bool writing = mode != common::ReadDenyWrite && mode != common::ReadDenyNone;
+  const int code =
+      writing ? common::OpenForWriting(file, path, kMapScreenSize, common::WriteOpen::InPlace)
+              : common::RetryWhileDenied([&] { return file.OpenExisting(path, kMapScreenSize); });
+  if (code != 0) return "MAP.DAT cannot be opened: " + Dos(code);
   const int64_t records = file.RecordCount();
   if (n < 1 || n > records)
     return "MAP.DAT has no screen " + common::DecimalText(n) + " (it holds " +
@@ -87,7 +90,7 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
 int WriteWholeFile(const std::string& path, const std::string& bytes) {
   common::RecordFile file;
   const size_t size = bytes.empty() ? 1 : bytes.size();
-  if (int code = common::RetryWhileDenied([&] { return file.Create(path, size); })) return code;
+  if (int code = common::OpenForWriting(file, path, size, common::WriteOpen::Replace)) return code;
   int code = bytes.empty() ? 0 : file.Write(reinterpret_cast<const uint8_t*>(bytes.data()));
   const int closed = file.Close();
   return code != 0 ? code : closed;
