@@ -9,7 +9,7 @@
 //
 // K2_SOAK_SECONDS sets how long the walk runs (default 60), K2_SOAK_SEED the
 // seed of the walk and the nodes (default 1), so that a failing run can be
-// repeated.
+// repeated; K2_SOAK_GOOD_NAMES_ONLY=1 types only good export names.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -382,7 +382,9 @@ class Operator {
         }
         default: {  // extract the block's screen to a good or a bad file name
           if (record < 1 || record > screens_) break;
-          const int kind = Pick(0, 2);
+          int kind = Pick(0, 2);
+          // K2_SOAK_GOOD_NAMES_ONLY=1 looks past a bad name that ends the program.
+          if (EnvNumber("K2_SOAK_GOOD_NAMES_ONLY", 0) != 0) kind = 0;
           const std::string path = kind == 0   ? std::string("EXPORT.DAT")
                                    : kind == 1 ? std::string("NOSUCH/EXPORT.DAT")
                                                : std::string(".");  // a directory
