@@ -119,6 +119,16 @@ int16_t GetShort(const std::string& bytes, size_t offset) {
                               (static_cast<uint8_t>(bytes[offset + 1]) << 8));
 }
 
+std::string Hex(const std::string& bytes) {
+  std::string text;
+  char two[3];
+  for (unsigned char b : bytes) {
+    std::snprintf(two, sizeof two, "%02x", b);
+    text += two;
+  }
+  return text;
+}
+
 // What one journal line did.
 struct NodeWrite {
   char kind;  // W in place, A append, R replace the file
@@ -510,6 +520,13 @@ TEST(Soak, TheEditorsBesideFourRunningNodes) {
 
   // The nodes' writes on top of what the operator set: the walk never sets a
   // byte the nodes write, so the order between the two does not matter.
+  // Screens the editor made: whole records after the old ones, as the
+  // editor wrote them; the nodes may have written into them since.
+  const std::string mapAfter = e2e::ReadWholeFile(dir.File("MAP.DAT"));
+  ASSERT_EQ(mapAfter.size(), before["MAP.DAT"].size() + kScreenSize * sysop.createdScreens())
+      << "MAP.DAT grew by other than the screens made";
+  expected["MAP.DAT"] = before["MAP.DAT"] + mapAfter.substr(before["MAP.DAT"].size());
+
   std::string update = e2e::ReadWholeFile(dir.File("UPDATE.TMP"));
   std::string expectedUpdate;
   bool updateReplaced = false;
@@ -539,19 +556,20 @@ TEST(Soak, TheEditorsBesideFourRunningNodes) {
 
   for (const char* name : dataFiles) {
     const std::string after = e2e::ReadWholeFile(dir.File(name));
-    std::string want = expected[name];
-    if (std::string(name) == "MAP.DAT") {
-      // Screens the editor made: whole records after the old ones.
-      ASSERT_EQ(after.size(), want.size() + kScreenSize * sysop.createdScreens()) << name;
-      want.append(after, want.size());
-    }
+    const std::string& want = expected[name];
     ASSERT_EQ(after.size(), want.size()) << name << " grew or shrank";
     size_t differ = 0, first = 0;
     for (size_t i = 0; i < want.size(); ++i) {
       if (after[i] != want[i] && differ++ == 0) first = i;
     }
-    EXPECT_EQ(differ, 0u) << name << ": " << differ << " bytes differ, the first at offset "
-                          << first
+    std::string edits;  // what the operator set there, for the message
+    for (const NodeWrite& w : sysop.edits()) {
+      if (w.file == name && w.offset <= first && first < w.offset + w.bytes.size())
+        edits += " " + std::to_string(w.offset) + ":" + Hex(w.bytes);
+    }
+    EXPECT_EQ(differ, 0u) << name << ": file " << Hex(after.substr(first, 8)) << ", expected "
+                          << Hex(want.substr(first, 8)) << ", operator edits there:" << edits
+                          << "; " << differ << " bytes differ, the first at offset " << first
                           << (std::string(name) == "TRADER.DAT"
                                   ? " (account " + std::to_string(first / kPlayerSize + 1) +
                                         ", byte " + std::to_string(first % kPlayerSize) + ")"
