@@ -41,8 +41,12 @@ for target in build-fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   echo "-- $(basename "$target") for ${seconds}s"
   log=$(mktemp)
+  # New inputs go to a fresh directory; the seed corpus is only read (by its
+  # full path: the targets work in a scratch directory of their own).
+  seeds=$PWD/fuzz/corpus/$(basename "$target")
+  [ -d "$seeds" ] || seeds=
   if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
-    "$(mktemp -d)" >"$log" 2>&1; then
+    "$(mktemp -d)" $seeds >"$log" 2>&1; then
     tail -n 80 "$log"
     echo "fuzz target $(basename "$target") failed"
     exit 1
