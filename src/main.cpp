@@ -1,5 +1,6 @@
 // k2cfg: the game's configurator. Everything lives in k2core; this file only
-// takes the terminal, runs the configurator and gives the terminal back.
+// reads the command line, takes the terminal, runs the configurator and
+// gives the terminal back.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,10 +9,15 @@
 #include "platform/keyboard.h"
 #include "platform/stop.h"
 #include "platform/terminal.h"
+#include "shell/command_line.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
-  (void)argc;
+  // --help, --version, the other commands and a usage error need no terminal.
+  shell::CommandLine line = shell::ParseCommandLine(argc, argv);
+  if (line.action != shell::CommandLine::Action::RunConfigurator)
+    return shell::RunWithoutTerminal(line);
+
   platform::Terminal& terminal = platform::TheTerminal();
   if (!terminal.Open(&console::TheScreen())) {
     std::fprintf(stderr,
@@ -23,13 +29,13 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   std::vector<std::string> shellLines;
   try {
-    shell::RunConfigurator(argv[0] ? argv[0] : "");
+    shell::RunConfigurator(std::move(line.dataDirectory));
   } catch (const platform::ProgramStop& stop) {
     exitCode = stop.exitCode;
     shellLines = stop.shellLines;
   }
   terminal.Restore();
   platform::SetKeySource(nullptr);
-  for (const std::string& line : shellLines) platform::PrintToShell(line);
+  for (const std::string& text : shellLines) platform::PrintToShell(text);
   return exitCode;
 }
