@@ -18,6 +18,7 @@
 #include "common/format.h"
 #include "platform/clock.h"
 #include "platform/share.h"
+#include "platform/signals.h"
 
 namespace common {
 namespace {
@@ -28,6 +29,7 @@ struct FilesState {
   uint16_t lastDosError = 0;
 };
 FilesState state;
+void (*replaceSeam)() = nullptr;
 
 constexpr uint8_t kCtrlZ = 26;
 constexpr size_t kCopyBlock = 2048;
@@ -159,6 +161,20 @@ bool FileExists(const std::string& name) {
   return true;
 }
 
+bool ProbeNewFile(const std::string& path) {
+  platform::SharedOpen created = platform::CreateNewShared(path);
+  if (created.fd < 0) return false;
+  // Erased only while the name still is the file made here.
+  struct stat made {};
+  struct stat named {};
+  if (fstat(created.fd, &made) == 0 && lstat(path.c_str(), &named) == 0 &&
+      made.st_dev == named.st_dev && made.st_ino == named.st_ino) {
+    (void)unlink(path.c_str());
+  }
+  close(created.fd);
+  return true;
+}
+
 uint64_t FileLength(const std::string& name) {
   std::error_code error;
   const uintmax_t length = std::filesystem::file_size(name, error);
@@ -185,9 +201,8 @@ int CopyFile(const std::string& source, const std::string& destination) {
   int error = 0;
   FdGuard in{OpenWithMode(source, state.openMode, error)};
   if (in.fd < 0) return 2;
-  platform::SharedOpen created = platform::CreateShared(destination);
-  if (created.fd < 0) return 3;
-  FdGuard out{created.fd};
+  RecordFile out;
+  if (OpenForWriting(out, destination, 1, WriteOpen::Replace) != 0) return 3;
 
   uint8_t block[kCopyBlock];
   size_t readCount = 0;
@@ -198,12 +213,13 @@ int CopyFile(const std::string& source, const std::string& destination) {
     if (got < 0) RuntimeError(100, "copying " + source);
     readCount = static_cast<size_t>(got);
     int writeError = 0;
-    written = WriteFully(out.fd, block, readCount, writeError);
+    written = out.WritePart(block, readCount, writeError);
     // A full disk shows as a short block; any other write failure stops.
     if (writeError != 0 && writeError != ENOSPC && writeError != EDQUOT) {
       RuntimeError(101, "copying to " + destination);
     }
   } while (readCount != 0 && readCount == written);
+  if (out.Close() != 0) return 4;
   return readCount == written ? 0 : 4;
 }
 
@@ -214,6 +230,22 @@ void AppendLine(std::string_view line, const std::string& fileName) {
   if (result != 0) return;
   file.WriteLine(line);
   file.Close();
+}
+
+int OpenForWriting(RecordFile& file, const std::string& path, size_t recordSize, WriteOpen how) {
+  return RetryWhileDenied([&] {
+    return how == WriteOpen::Replace ? file.Create(path, recordSize)
+                                     : file.OpenExisting(path, recordSize);
+  });
+}
+
+void OpenForWritingOrStop(RecordFile& file, const std::string& path, size_t recordSize,
+                          WriteOpen how, std::string_view place) {
+  if (int code = OpenForWriting(file, path, recordSize, how)) RuntimeError(code, place);
+}
+
+void SetReplaceSeamForTests(void (*seam)()) {
+  replaceSeam = seam;
 }
 
 int RetryWhileDenied(const std::function<int()>& operation) {
@@ -269,7 +301,30 @@ int RecordFile::Create(const std::string& name, size_t recordSize) {
   if (created.fd < 0) return created.error;
   fd_ = created.fd;
   recordSize_ = recordSize == 0 ? 1 : recordSize;
+  replacing_ = true;
+  writtenEnd_ = 0;
   return 0;
+}
+
+void RecordFile::BeginWriting() {
+  if (!replacing_ || holding_) return;
+  platform::HoldEndingSignals();
+  holding_ = true;
+  if (replaceSeam != nullptr) replaceSeam();
+}
+
+size_t RecordFile::WritePart(const uint8_t* data, size_t count, int& errorOut) {
+  errorOut = 0;
+  if (fd_ < 0) {
+    errorOut = EBADF;
+    return 0;
+  }
+  if (count == 0) return 0;
+  BeginWriting();
+  const size_t written = WriteFully(fd_, data, count, errorOut);
+  const off_t at = lseek(fd_, 0, SEEK_CUR);
+  if (at > 0) writtenEnd_ = std::max(writtenEnd_, static_cast<uint64_t>(at));
+  return written;
 }
 
 int RecordFile::Seek(int64_t recordIndex) {
@@ -288,10 +343,13 @@ int RecordFile::Read(uint8_t* record) {
 }
 
 int RecordFile::Write(const uint8_t* record) {
+  return WriteBytes(record, recordSize_);
+}
+
+int RecordFile::WriteBytes(const uint8_t* data, size_t count) {
   if (fd_ < 0) return 103;
   int err = 0;
-  size_t written = WriteFully(fd_, record, recordSize_, err);
-  if (written != recordSize_) return WriteErrorCode(err);
+  if (WritePart(data, count, err) != count) return WriteErrorCode(err);
   return 0;
 }
 
@@ -304,8 +362,17 @@ int64_t RecordFile::RecordCount() {
 
 int RecordFile::Close() {
   if (fd_ < 0) return 103;
-  int result = close(fd_) == 0 ? 0 : 101;
+  int result = 0;
+  // A file written anew keeps only what was written.
+  if (replacing_ && ftruncate(fd_, static_cast<off_t>(writtenEnd_)) != 0) result = 101;
+  if (close(fd_) != 0) result = 101;
   fd_ = -1;
+  replacing_ = false;
+  writtenEnd_ = 0;
+  if (holding_) {
+    holding_ = false;
+    platform::ReleaseEndingSignals();
+  }
   return result;
 }
 
@@ -343,42 +410,47 @@ int SharedTextFile::OpenInput() {
 
 int SharedTextFile::Create() {
   if (IsOpen()) Close();
-  platform::SharedOpen created = platform::CreateShared(name_);
-  if (created.fd >= 0) {
-    fd_ = created.fd;
+  state.lastDosError = 0;
+  const int code = OpenForWriting(output_, name_, 1, WriteOpen::Replace);
+  if (code == 0) {
     mode_ = Mode::Output;
   } else {
-    state.lastDosError = static_cast<uint16_t>(created.error);
+    state.lastDosError = static_cast<uint16_t>(code);
   }
   position_ = 0;
   end_ = 0;
   SetOpenMode(ReadWriteCompat);
-  return created.fd >= 0 ? 0 : state.lastDosError;
+  return state.lastDosError;
 }
 
 int SharedTextFile::Append() {
   if (IsOpen()) Close();
   SetOpenMode(ReadWriteCompat);
   state.lastDosError = 0;
-  int error = 0;
-  int fd = OpenWithMode(name_, state.openMode, error);
-  if (fd < 0) return Create();
-  fd_ = fd;
+  const int code = OpenForWriting(output_, name_, 1, WriteOpen::InPlace);
+  // Only a file that is not there is made afresh; one that cannot be
+  // written (held past the wait, read-only, not a plain file) is refused.
+  if (code == 2) return Create();
+  if (code != 0) {
+    state.lastDosError = static_cast<uint16_t>(code);
+    return code;
+  }
   mode_ = Mode::Output;
+  const int fd = output_.Descriptor();
   // Text written before may end in Ctrl-Z: new lines go over the first one
   // in the last 128-byte block.
   struct stat info {};
-  off_t length = fstat(fd_, &info) == 0 ? info.st_size : 0;
+  off_t length = fstat(fd, &info) == 0 ? info.st_size : 0;
   off_t appendAt = 0;
   if (length > 0) {
     off_t blockStart = (length - 1) / 128 * 128;
     uint8_t block[128];
-    ssize_t got = pread(fd_, block, sizeof block, blockStart);
+    ssize_t got = pread(fd, block, sizeof block, blockStart);
     if (got < 0) got = 0;
     const uint8_t* ctrlZ = std::find(block, block + got, kCtrlZ);
     appendAt = blockStart + (ctrlZ - block);
   }
-  lseek(fd_, appendAt, SEEK_SET);
+  lseek(fd, appendAt, SEEK_SET);
   position_ = 0;
   end_ = 0;
   SetOpenMode(ReadWriteCompat);
@@ -417,9 +489,8 @@ bool SharedTextFile::ReadLine(std::string& line) {
 }
 
 void SharedTextFile::Flush() {
-  if (position_ > 0 && fd_ >= 0) {
-    int err = 0;
-    WriteFully(fd_, buffer_, position_, err);  // a failed write is not reported
+  if (position_ > 0 && output_.IsOpen()) {
+    (void)output_.WriteBytes(buffer_, position_);  // a failed write is not reported
   }
   position_ = 0;
   end_ = 0;
@@ -442,6 +513,7 @@ void SharedTextFile::Close() {
   if (mode_ == Mode::Output) Flush();
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  if (output_.IsOpen()) (void)output_.Close();
   position_ = 0;
   end_ = 0;
   mode_ = Mode::Closed;

@@ -33,6 +33,9 @@ void ResetFilesModule();
 std::string ResolveDataPath(const std::string& directory, const std::string& name);
 
 bool FileExists(const std::string& name);
+// Whether a new file can be made at path: creates it (never over a file or
+// link of that name, which gives false) and deletes what it created.
+bool ProbeNewFile(const std::string& path);
 // The file's length now, as an end-of-file test sees it; 0 when it cannot be told.
 uint64_t FileLength(const std::string& name);
 void DeleteFile(const std::string& name);
@@ -52,22 +55,54 @@ class RecordFile {
 
   // An existing file, opened with OpenMode().
   int OpenExisting(const std::string& name, size_t recordSize);
-  // Created anew (truncated when it exists), read/write, compatibility mode.
-  // The sharing locks are taken before the truncation, so a file that
-  // someone else holds is refused (5), never emptied.
+  // To be written anew (created when it is not there), read/write,
+  // compatibility mode. Nothing is emptied here: what is written goes over
+  // the old contents from byte 0 and Close cuts the length after the last
+  // byte written. From the first byte written to the close the signals
+  // that end the program are held, so the file has its old contents or its
+  // new ones, never none. A file that someone else holds is refused (5).
   int Create(const std::string& name, size_t recordSize);
   int Seek(int64_t recordIndex);
   // A whole record; 100 when the file ends before it.
   int Read(uint8_t* record);
   int Write(const uint8_t* record);
+  // count bytes at the current position, whatever the record size.
+  int WriteBytes(const uint8_t* data, size_t count);
+  // As many of count bytes as the disk takes; errorOut holds errno (0 when
+  // all were written).
+  size_t WritePart(const uint8_t* data, size_t count, int& errorOut);
   int64_t RecordCount();  // whole records in the file
   int Close();
   bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
 
  private:
+  void BeginWriting();
   int fd_ = -1;
   size_t recordSize_ = 1;
+  bool replacing_ = false;  // opened by Create: cut at the close
+  bool holding_ = false;    // the ending signals are held
+  uint64_t writtenEnd_ = 0;
 };
+
+// How a writer opens its file.
+enum class WriteOpen : uint8_t {
+  InPlace,  // an existing file, with OpenMode(); records are written where they are
+  Replace,  // the whole file written anew, as RecordFile::Create
+};
+
+// The one way every file of this program is opened for writing. While
+// another process (a node reading the file for a moment) holds it, the open
+// waits under the retry rule; returns 0 or the DOS code of the last try.
+int OpenForWriting(RecordFile& file, const std::string& path, size_t recordSize, WriteOpen how);
+// As OpenForWriting; any failure stops the program with the run-time error
+// report naming place.
+void OpenForWritingOrStop(RecordFile& file, const std::string& path, size_t recordSize,
+                          WriteOpen how, std::string_view place);
+
+// Tests only: called when a file being written anew receives its first
+// byte, the ending signals already held (nullptr: nothing).
+void SetReplaceSeamForTests(void (*seam)());
 
 // A file that the caller loads when it is there and creates when it is not
 // (GAME.DAT, ITEMS.DAT, WORLD.DAT, MAP.DAT, node files). FileExists says no
@@ -75,9 +110,9 @@ class RecordFile {
 // never be replaced by a fresh one. Returns true when the file is there (so
 // the caller opens it), false only when no file of that name exists.
 bool DataFileIsThere(const std::string& name);
-// Opens an existing data file with OpenMode(), waiting under the retry rule
-// while it is refused; any failure stops the program with the run-time error
-// report naming place.
+// Opens an existing data file for reading with OpenMode(), waiting under the
+// retry rule while it is refused; any failure stops the program with the
+// run-time error report naming place.
 void OpenExistingOrStop(RecordFile& file, const std::string& name, size_t recordSize,
                         std::string_view place);
 // Reads the first record of an existing data file, opened as above; any
@@ -108,12 +143,13 @@ class SharedTextFile {
   void Write(std::string_view text);
   void WriteLine(std::string_view text);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || output_.IsOpen(); }
 
  private:
   int Refill();
   void Flush();
-  int fd_ = -1;
+  int fd_ = -1;  // input
+  RecordFile output_;
   enum class Mode { Closed, Input, Output } mode_ = Mode::Closed;
   uint16_t position_ = 0;
   uint16_t end_ = 0;

@@ -98,15 +98,17 @@ void SaveGameSettings() {
     // where an exclusive open would wait and fail. (The existence test
     // above leaves its own mode in force.)
     common::SetOpenMode(common::ReadWriteCompat);
-    common::OpenExistingOrStop(file, path, GameSettings::kSize, "opening GAME.DAT for writing");
+    common::OpenForWritingOrStop(file, path, GameSettings::kSize, common::WriteOpen::InPlace,
+                                 "opening GAME.DAT for writing");
     GameSettings current;
     if (file.Read(current.data()) == 0) {
       toWrite = current;
       MergeChangedOptions(toWrite);
     }
     if (int code = file.Seek(0)) common::RuntimeError(code, "writing GAME.DAT");
-  } else if (int code = file.Create(path, GameSettings::kSize)) {
-    common::RuntimeError(code, "creating GAME.DAT");
+  } else {
+    common::OpenForWritingOrStop(file, path, GameSettings::kSize, common::WriteOpen::Replace,
+                                 "creating GAME.DAT");
   }
   if (int code = file.Write(toWrite.data())) common::RuntimeError(code, "writing GAME.DAT");
   // A longer file keeps only the one record.

@@ -32,8 +32,8 @@ void SaveItems() {
   common::SetOpenMode(common::WriteExclusive);
   const std::string path = game::DataPath("ITEMS.DAT");
   common::RecordFile file;
-  if (int code = file.Create(path, ItemTable::kSize))
-    common::RuntimeError(code, "creating ITEMS.DAT");
+  common::OpenForWritingOrStop(file, path, ItemTable::kSize, common::WriteOpen::Replace,
+                               "creating ITEMS.DAT");
   if (int code = file.Write(table.data())) common::RuntimeError(code, "writing ITEMS.DAT");
   if (int code = file.Close()) common::RuntimeError(code, "closing ITEMS.DAT");
 }

@@ -182,8 +182,8 @@ bool SameDirectory(const std::string& a, const std::string& b) {
 }
 
 // The node files of a directory: plain files named node*.dat in any letter
-// case, as the DOS search found them. Sorted, so the list reads the same
-// every time whatever order the directory keeps.
+// case, as the DOS search found them; a symbolic link is never one. Sorted, so the list reads the
+// same every time whatever order the directory keeps.
 std::vector<std::string> NodeFilesIn(const std::string& directory) {
   std::vector<std::string> names;
   DIR* dir = opendir(directory.c_str());
@@ -192,7 +192,7 @@ std::vector<std::string> NodeFilesIn(const std::string& directory) {
     const std::string name = entry->d_name;
     if (fnmatch("node*.dat", name.c_str(), FNM_CASEFOLD) != 0) continue;
     struct stat info {};
-    if (stat((directory + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (lstat((directory + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     names.push_back(name);
   }
   closedir(dir);
@@ -211,12 +211,7 @@ bool AskCopyDirectory() {
     const char last = state.copyDirectory.back();
     if (last != '/' && last != '\\') state.copyDirectory += '/';
     // Only a directory that takes a new file is copied from.
-    common::SharedTextFile probe;
-    probe.Assign(state.copyDirectory + "HOTMAMA.TMP");
-    if (probe.Create() == 0) {
-      probe.Close();
-      return true;
-    }
+    if (common::ProbeNewFile(state.copyDirectory + "HOTMAMA.TMP")) return true;
     Warble();
   }
 }
@@ -227,7 +222,6 @@ void CopyScreen() {
   console::Print("  PATH TO DIR: ");
   if (!AskCopyDirectory()) return;
   const std::string& directory = state.copyDirectory;
-  common::DeleteFile(directory + "HOTMAMA.TMP");
   console::PrintLine("");
   console::PrintLine("");
   // The data directory under another spelling (relative, through a link):

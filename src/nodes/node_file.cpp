@@ -116,11 +116,9 @@ void WriteNodeFile(int16_t n) {
   const std::string text = NodeFileText();
   const std::string name = NodeFileName(n);
   common::RecordFile file;
-  // The creation takes its locks before it empties the file: a node that
-  // holds the file is waited for, never overwritten under it.
-  if (int code = common::RetryWhileDenied([&] { return file.Create(name, text.size()); })) {
-    common::RuntimeError(code, "creating " + BareName(n));
-  }
+  // A node that holds the file is waited for, never overwritten under it.
+  common::OpenForWritingOrStop(file, name, text.size(), common::WriteOpen::Replace,
+                               "creating " + BareName(n));
   if (int code = file.Write(reinterpret_cast<const uint8_t*>(text.data()))) {
     common::RuntimeError(code, "writing " + BareName(n));
   }

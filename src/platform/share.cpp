@@ -93,12 +93,31 @@ int ClaimShare(int fd, const ShareMode& mode) {
   return 0;
 }
 
+// Never blocks (a FIFO or a device waits for a partner otherwise) and never
+// becomes the controlling terminal.
 int OpenDescriptor(const std::string& path, int flags, mode_t permissions = 0) {
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, permissions);
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, permissions);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// A file with no write bit stands for DOS's read-only attribute: a sysop who
+// set it wants the file kept, and DOS refused any write for anyone, where
+// Linux lets root through.
+bool ReadOnly(const struct stat& info) {
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Only plain files are data files: a FIFO, a device or a directory is
+// refused (5), and a file opened to write must not be read-only.
+int CheckOpened(int fd, bool writes) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return DosErrorFromErrno(errno);
+  if (!S_ISREG(info.st_mode)) return 5;
+  if (writes && ReadOnly(info)) return 5;
+  return 0;
 }
 
 SharedOpen Refuse(int fd, int error) {
@@ -138,29 +157,40 @@ int DosErrorFromErrno(int err) {
   }
 }
 
-SharedOpen OpenShared(const std::string& path, ShareMode mode) {
-  const int flags = mode.access == ShareAccess::Read ? O_RDONLY : O_RDWR;
-  int fd = OpenDescriptor(path, flags);
-  if (fd < 0) return SharedOpen{-1, DosErrorFromErrno(errno)};
+int DosErrorOfOpen(const std::string& path, int err) {
+  if (err != ENOENT) return DosErrorFromErrno(err);
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return 2;
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
   struct stat info {};
-  if (fstat(fd, &info) != 0) return Refuse(fd, DosErrorFromErrno(errno));
-  if (S_ISDIR(info.st_mode)) return Refuse(fd, 5);
+  return stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? 2 : 3;
+}
+
+SharedOpen OpenShared(const std::string& path, ShareMode mode) {
+  const bool writes = mode.access != ShareAccess::Read;
+  int fd = OpenDescriptor(path, writes ? O_RDWR : O_RDONLY);
+  if (fd < 0) return SharedOpen{-1, DosErrorOfOpen(path, errno)};
+  if (int error = CheckOpened(fd, writes); error != 0) return Refuse(fd, error);
   if (int error = ClaimShare(fd, mode); error != 0) return Refuse(fd, error);
   return SharedOpen{fd, 0};
 }
 
 SharedOpen CreateShared(const std::string& path) {
-  // Not O_TRUNC: the file is emptied only once nobody else holds it.
+  // Not O_TRUNC: the caller writes the new contents over the old and cuts
+  // the length afterwards, so a file another open holds is never emptied.
   int fd = OpenDescriptor(path, O_RDWR | O_CREAT, 0666);
-  if (fd < 0) return SharedOpen{-1, DosErrorFromErrno(errno)};
+  if (fd < 0) return SharedOpen{-1, DosErrorOfOpen(path, errno)};
+  if (int error = CheckOpened(fd, true); error != 0) return Refuse(fd, error);
   const ShareMode mode{ShareAccess::ReadWrite, ShareDeny::Compatibility};
   if (int error = ClaimShare(fd, mode); error != 0) return Refuse(fd, error);
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return Refuse(fd, DosErrorFromErrno(errno));
-  // Devices (as DOS's NUL) have nothing to empty.
-  if (S_ISREG(info.st_mode) && info.st_size != 0 && ftruncate(fd, 0) != 0) {
-    return Refuse(fd, DosErrorFromErrno(errno));
-  }
+  return SharedOpen{fd, 0};
+}
+
+SharedOpen CreateNewShared(const std::string& path) {
+  int fd = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  if (fd < 0) return SharedOpen{-1, DosErrorOfOpen(path, errno)};
+  const ShareMode mode{ShareAccess::ReadWrite, ShareDeny::Compatibility};
+  if (int error = ClaimShare(fd, mode); error != 0) return Refuse(fd, error);
   return SharedOpen{fd, 0};
 }
 
@@ -180,17 +210,14 @@ int DeleteShared(const std::string& path) {
     }
   } else {
     fd = OpenDescriptor(path, O_RDONLY);
-    if (fd < 0) return DosErrorFromErrno(errno);
+    if (fd < 0) return DosErrorOfOpen(path, errno);
     if (OthersHold(fd, 0, kLockBytes)) {
       close(fd);
       return 5;
     }
   }
-  // A file with no write bit stands for DOS's read-only attribute: a sysop
-  // who set it wants the file kept, and DOS refused to delete it for anyone,
-  // where unlink would let root (or the directory's owner) through.
   struct stat info {};
-  if (fstat(fd, &info) != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+  if (fstat(fd, &info) != 0 || ReadOnly(info)) {
     close(fd);
     return 5;
   }

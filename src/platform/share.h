@@ -43,19 +43,32 @@ bool DecodeOpenMode(uint8_t openMode, ShareMode& mode);
 
 // The DOS error code of a failed open, create or delete.
 int DosErrorFromErrno(int err);
+// The same for an open of path: a missing name is 2 ("File not found") when
+// its directory is there, 3 ("Path not found") when the directory is not.
+int DosErrorOfOpen(const std::string& path, int err);
 
 struct SharedOpen {
   int fd = -1;    // open descriptor, or -1
   int error = 0;  // DOS error code when fd is -1
 };
 
-// Opens an existing file (no creation). A directory is refused with 5.
+// Opens never block, and take only plain files: a FIFO, a device or a
+// directory is refused with 5, and so is a read-only file (no write bit)
+// opened to write, whoever runs the program.
+
+// Opens an existing file (no creation).
 SharedOpen OpenShared(const std::string& path, ShareMode mode);
 
-// Creates path, or empties it when it exists, for reading and writing in
-// compatibility mode. The file is emptied only after this open's locks are
-// in place, so a file that another open holds is refused (5), never emptied.
+// Opens path to be written anew, creating it when it is not there, for
+// reading and writing in compatibility mode. Nothing is emptied here: the
+// caller writes the new contents over the old from byte 0 and cuts the
+// length afterwards, so a file that another open holds is refused (5) with
+// its contents whole.
 SharedOpen CreateShared(const std::string& path);
+
+// Creates a file that is not there yet (never one that is, nor through a
+// symbolic link); a name that exists gives 5.
+SharedOpen CreateNewShared(const std::string& path);
 
 // Erases path unless another open holds it or it is read-only (no write
 // bit in its mode): 5, as DOS refuses to delete a file in use or one with

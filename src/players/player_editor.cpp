@@ -180,6 +180,24 @@ void ItemsHeHas() {
   } while (n != 0);
 }
 
+// Writes the account shown back. When the game replaced TRADER.DAT meanwhile
+// and the account is gone or is another player's, nothing is written: the
+// operator is told, and the list is read again. False when no account is
+// left to show.
+bool SaveShown(int& current) {
+  if (WriteAccount(current)) return true;
+  console::PrintLine("`c  `4Account " + common::GroupedDecimalText(current) +
+                     " is no longer in TRADER.DAT as it was shown; the game changed");
+  console::PrintLine("  `4the file meanwhile. Nothing was written.");
+  console::PrintLine("");
+  console::MorePause();
+  LoadAccountList();
+  if (AccountCount() == 0) return false;
+  current = std::min(current, AccountCount());
+  ReadAccount(current);
+  return true;
+}
+
 void PlayerEditor() {
   // A file that a node holds at this moment is there all the same.
   if (!common::DataFileIsThere(game::DataPath("TRADER.DAT"))) {
@@ -252,23 +270,23 @@ void PlayerEditor() {
         // The account shown is written before another is shown, as with
         // [ and ]; when none is chosen it stays on the screen as edited.
         if (int chosen = SearchForPlayer()) {
-          WriteAccount(current);
-          current = chosen;
+          if (!SaveShown(current)) return;
+          current = std::min(chosen, AccountCount());
           ReadAccount(current);
         }
         break;
       case ']':
-        WriteAccount(current);
+        if (!SaveShown(current)) return;
         current = current >= AccountCount() ? 1 : current + 1;
         ReadAccount(current);
         break;
       case '[':
-        WriteAccount(current);
+        if (!SaveShown(current)) return;
         current = current <= 1 ? AccountCount() : current - 1;
         ReadAccount(current);
         break;
       case 'Q':
-        WriteAccount(current);
+        (void)SaveShown(current);
         return;
       default:  // Esc, or the 0 of another extended key
         break;

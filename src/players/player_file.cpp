@@ -83,6 +83,13 @@ void OpenOrStop(common::RecordFile& file, const std::string& path, std::string_v
   if (code != 0) StopNotFound();
 }
 
+void OpenToWriteOrStop(common::RecordFile& file, const std::string& path) {
+  const int code =
+      common::OpenForWriting(file, path, kPlayerRecordSize, common::WriteOpen::InPlace);
+  if (code == 5) common::RuntimeError(5, "opening TRADER.DAT for writing");
+  if (code != 0) StopNotFound();
+}
+
 void SeekOrStop(common::RecordFile& file, int n, std::string_view place) {
   if (int code = file.Seek(static_cast<int64_t>(n) - 1)) common::RuntimeError(code, place);
 }
@@ -114,20 +121,24 @@ void ReadAccount(int n) {
   state.loaded = state.editing;
 }
 
-void WriteAccount(int n) {
+bool WriteAccount(int n) {
   common::SetOpenMode(common::WriteExclusive);
   const std::string path = game::DataPath(kFileName);
   common::RecordFile file;
-  OpenOrStop(file, path, "opening TRADER.DAT for writing");
-  SeekOrStop(file, n, "writing TRADER.DAT");
+  OpenToWriteOrStop(file, path);
   // Every other process is kept out from here until the close, so nothing a
-  // node writes can fall between this read and the write.
-  PlayerRecord toWrite = state.editing;
+  // node writes can fall between this read and the write. The game may have
+  // replaced the file meanwhile (a reset, then new players): an account
+  // that is no longer there, or no longer the one loaded, is left alone.
   PlayerRecord current;
-  if (common::RetryWhileDenied([&] { return file.Read(current.data()); }) == 0) {
-    toWrite = current;
-    MergeChangedFields(toWrite);
+  if (n < 1 || file.RecordCount() < n || file.Seek(static_cast<int64_t>(n) - 1) != 0 ||
+      common::RetryWhileDenied([&] { return file.Read(current.data()); }) != 0 ||
+      current.handle() != state.loaded.handle()) {
+    CloseOrStop(file);
+    return false;
   }
+  PlayerRecord toWrite = current;
+  MergeChangedFields(toWrite);
   SeekOrStop(file, n, "writing TRADER.DAT");
   if (int code = common::RetryWhileDenied([&] { return file.Write(toWrite.data()); })) {
     file.Close();
@@ -137,6 +148,7 @@ void WriteAccount(int n) {
   CloseOrStop(file);
   state.editing = toWrite;
   state.loaded = toWrite;
+  return true;
 }
 
 void LoadAccountList() {

@@ -112,7 +112,9 @@ void ReadAccountInto(int n, PlayerRecord& record);
 // Writes the editing buffer as account n. The record is read again under the
 // write's lock, and only the fields that differ from what ReadAccount gave
 // are put into it, so whatever a node wrote to the account meanwhile stays.
-void WriteAccount(int n);
+// False, with nothing written, when the file no longer holds account n or
+// account n is no longer the one loaded (another handle on disk).
+bool WriteAccount(int n);
 
 // Builds the account list from the file: at most kMaxAccounts entries.
 void LoadAccountList();

@@ -60,7 +60,8 @@ void FillFreshScreen(int block) {
 // Writes the buffer as the only record of a new file.
 void CreateWithScreen(const std::string& path, const std::string& name) {
   common::RecordFile file;
-  if (int code = file.Create(path, kMapScreenSize)) common::RuntimeError(code, "creating " + name);
+  common::OpenForWritingOrStop(file, path, kMapScreenSize, common::WriteOpen::Replace,
+                               "creating " + name);
   if (int code = file.Write(screen.data())) common::RuntimeError(code, "writing " + name);
   if (int code = file.Close()) common::RuntimeError(code, "closing " + name);
 }
@@ -93,7 +94,7 @@ int CreateScreen(int block) {
   }
   common::SetOpenMode(common::WriteExclusive);
   common::RecordFile file;
-  int code = common::RetryWhileDenied([&] { return file.OpenExisting(path, kMapScreenSize); });
+  int code = common::OpenForWriting(file, path, kMapScreenSize, common::WriteOpen::InPlace);
   if (code != 0 && code != 5) common::Halt(1, {"MAP.DAT not found!", "Halting!"});
   if (code == 5) common::RuntimeError(code, "taking the size of MAP.DAT");
   // A trailing part of a record is overwritten: the new screen starts at
@@ -122,8 +123,8 @@ void ImportScreen(int n) {
 void SaveScreen(int n) {
   common::SetOpenMode(common::WriteExclusive);
   common::RecordFile file;
-  if (int code = file.OpenExisting(game::DataPath("MAP.DAT"), kMapScreenSize))
-    common::RuntimeError(code, "opening MAP.DAT");
+  common::OpenForWritingOrStop(file, game::DataPath("MAP.DAT"), kMapScreenSize,
+                               common::WriteOpen::InPlace, "opening MAP.DAT");
   if (int code = file.Seek(int64_t{n} - 1)) common::RuntimeError(code, "seeking in MAP.DAT");
   if (int code = file.Write(screen.data())) common::RuntimeError(code, "writing MAP.DAT");
   if (int code = file.Close()) common::RuntimeError(code, "closing MAP.DAT");
@@ -137,8 +138,8 @@ int AppendScreenTo(const std::string& path) {
     return 1;
   }
   common::RecordFile file;
-  if (int code = file.OpenExisting(path, kMapScreenSize))
-    common::RuntimeError(code, "opening " + path);
+  common::OpenForWritingOrStop(file, path, kMapScreenSize, common::WriteOpen::InPlace,
+                               "opening " + path);
   const int64_t records = file.RecordCount();
   if (int code = file.Seek(records)) common::RuntimeError(code, "seeking in " + path);
   if (int code = file.Write(screen.data())) common::RuntimeError(code, "writing " + path);

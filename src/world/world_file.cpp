@@ -36,12 +36,12 @@ void SaveWorld() {
   // after it (in a file longer than the record) stays.
   if (common::DataFileIsThere(path)) {
     common::SetOpenMode(common::ReadWriteCompat);
-    if (int code = file.OpenExisting(path, WorldRecord::kSize))
-      common::RuntimeError(code, "opening WORLD.DAT");
+    common::OpenForWritingOrStop(file, path, WorldRecord::kSize, common::WriteOpen::InPlace,
+                                 "opening WORLD.DAT");
   } else {
     common::SetOpenMode(common::WriteExclusive);
-    if (int code = file.Create(path, WorldRecord::kSize))
-      common::RuntimeError(code, "creating WORLD.DAT");
+    common::OpenForWritingOrStop(file, path, WorldRecord::kSize, common::WriteOpen::Replace,
+                                 "creating WORLD.DAT");
   }
   if (int code = file.Write(record.data())) common::RuntimeError(code, "writing WORLD.DAT");
   if (int code = file.Close()) common::RuntimeError(code, "closing WORLD.DAT");

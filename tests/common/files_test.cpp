@@ -145,8 +145,9 @@ TEST_F(Files, CopyFileResults) {
 
   EXPECT_EQ(common::CopyFile(dir.File("missing"), dir.File("x")), 2);
   EXPECT_EQ(common::CopyFile(source, dir.File("no/such/dir")), 3);
+  // A device is no file to copy onto.
   if (access("/dev/full", W_OK) == 0) {
-    EXPECT_EQ(common::CopyFile(source, "/dev/full"), 4);  // the disk is full
+    EXPECT_EQ(common::CopyFile(source, "/dev/full"), 3);
   }
 }
 

@@ -202,8 +202,9 @@ TEST_F(GameSettingsTest, AMissingDataDirectoryStopsWithItsErrorCode) {
     game::LoadGameSettings();
     FAIL() << "no stop";
   } catch (const platform::ProgramStop& stop) {
-    EXPECT_EQ(stop.exitCode, 2);
-    EXPECT_EQ(stop.shellLines.at(0), "Runtime error 2 at creating GAME.DAT.");
+    // A file in a directory that is not there: "Path not found".
+    EXPECT_EQ(stop.exitCode, 3);
+    EXPECT_EQ(stop.shellLines.at(0), "Runtime error 3 at creating GAME.DAT.");
   }
 }
 

@@ -135,11 +135,13 @@ TEST(Share, CreateNeverEmptiesAHeldFile) {
   EXPECT_EQ(created.error, 5);
   EXPECT_EQ(ReadWholeFile(path), "the sysop's settings");
 
+  // Let go, the file opens to be written anew; its old contents stay until
+  // the writer has written the new ones and cut the length.
   ASSERT_TRUE(holder.Release());
   created = platform::CreateShared(path);
   ASSERT_GE(created.fd, 0);
   close(created.fd);
-  EXPECT_EQ(ReadWholeFile(path), "");
+  EXPECT_EQ(ReadWholeFile(path), "the sysop's settings");
 }
 
 TEST(Share, OpensInOneProcessShareByTheSameRules) {

@@ -193,10 +193,9 @@ TEST_F(PlayerFileTest, WriteKeepsWhatANodeWroteMeanwhile) {
   editing.setGoldInHand(7);
   editing.setItemCount(4, 2);
 
-  // The player plays on: the node moves them, renames them, pays them and
-  // marks them busy, in fields the operator left and in one he changed.
+  // The player plays on: the node moves them, pays them and marks them
+  // busy, in fields the operator left and in one he changed.
   PlayerRecord node = account;
-  node.setHandle("Zebediah");
   node.setGoldInHand(555);
   node.setBankGold(9999);
   node.setPlayerX(40);

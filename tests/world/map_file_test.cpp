@@ -1,8 +1,10 @@
 #include "world/map_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <optional>
 
 #include "common/file_helpers.h"
@@ -172,9 +174,17 @@ TEST_F(MapFileTest, AMapDatThatIsThereButCannotBeOpenedHalts) {
 }
 
 TEST_F(MapFileTest, AFailedAppendWriteHaltsWithANonZeroCode) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  ASSERT_EQ(symlink("/dev/full", File("MAP.DAT").c_str()), 0);
+  // The file may not grow past 100 bytes: the append fails as on a full disk.
+  WriteBytes(File("MAP.DAT"), {});
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit limited = before;
+  limited.rlim_cur = 100;
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   auto stop = StopOf([] { world::CreateScreen(1); });
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldHandler);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->exitCode, 1);
   EXPECT_EQ(stop->shellLines,

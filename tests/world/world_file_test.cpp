@@ -57,8 +57,8 @@ TEST_F(WorldFileTest, AShortOrMissingWorldStopsAndTheFileStays) {
   game::SetDataDirectory(dir.path() + "gone/");
   auto stop = StopOf([] { world::LoadWorld(); });
   ASSERT_TRUE(stop);
-  EXPECT_EQ(stop->exitCode, 2);
-  EXPECT_EQ(stop->shellLines.at(0), "Runtime error 2 at creating WORLD.DAT.");
+  EXPECT_EQ(stop->exitCode, 3);  // "Path not found"
+  EXPECT_EQ(stop->shellLines.at(0), "Runtime error 3 at creating WORLD.DAT.");
 }
 
 // A node holds WORLD.DAT while it plays. The file must never be taken for

@@ -1,0 +1,12 @@
+#pragma once
+// Holding the signals that end the program (a hang-up, TERM, INT, QUIT ...)
+// while a file is being written anew, so that the file is left with its old
+// contents or its new ones, never empty or half written. A signal that
+// arrives meanwhile waits and acts once the hold ends.
+namespace platform {
+
+// Holds may nest; the signals act when the outermost hold ends.
+void HoldEndingSignals();
+void ReleaseEndingSignals();
+
+}  // namespace platform
