@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "common/backup.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/print.h"
@@ -77,7 +80,12 @@ void ShowMainMenu() {
   console::PrintLine(kClosingLine);
   console::PrintLine("`%");
   console::CursorUnderline();
-  platform::StopProgram(0, {"  Saving changes.  Thanks for using this product."});
+  std::vector<std::string> shellLines = {"  Saving changes.  Thanks for using this product."};
+  // No key is read after the last save: a failed copy of GAME.DAT is told
+  // in the shell.
+  if (std::optional<std::string> problem = common::TakeBackupProblem())
+    shellLines.push_back("  " + *problem);
+  platform::StopProgram(0, std::move(shellLines));
 }
 
 // Runs the editor behind a main menu key; false for a key no entry has.
