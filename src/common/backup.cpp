@@ -210,14 +210,17 @@ void BackUpOpenedFile(const std::string& path, int fd, BackupNeed need) {
 void BackUpBeforeDeleting(const std::string& path) {
   if (state.dataDirectory.empty()) return;
   const std::string name = BaseName(path);
-  if (!state.done.insert(UpperText(name)).second) return;
+  const std::string upper = UpperText(name);
+  if (state.done.count(upper) != 0) return;
   platform::SharedOpen opened;
   for (const platform::ShareMode& mode : kBackupReads) {
     opened = platform::OpenShared(path, mode);
     if (opened.fd >= 0 || opened.error != 5) break;
   }
-  // Not there, or held by a node, which keeps the delete from it too.
+  // Not there, or held by a node, which keeps the delete from it too: a
+  // later reset of the session may find it and copy it then.
   if (opened.fd < 0 && (opened.error == 2 || opened.error == 3 || opened.error == 5)) return;
+  state.done.insert(upper);
   if (opened.fd < 0) return NoteProblem(name, opened.error);
   FdGuard in{opened.fd};
   if (int dosError = CopyIntoFolder(in.fd, name)) NoteProblem(name, dosError);
