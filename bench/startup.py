@@ -6,21 +6,24 @@ ITEMS.DAT and times it from the fork to the first main-menu frame on the
 pty, then times /bin/echo from the fork to its line on the same kind of
 pty. The figure is the median of the pairs' ratios (k2cfg / echo), so that
 a busy moment of the machine touches both sides of a pair alike. Peak RSS
-is k2cfg's maximum resident set as the kernel reports it for the child.
+is k2cfg's high-water resident set (VmHWM) once the menu is up.
 
     python3 bench/startup.py build-release/k2cfg [--pairs 41]
 """
 import argparse
+import fcntl
 import os
 import pty
 import select
 import shutil
 import signal
 import statistics
+import struct
 import tempfile
+import termios
 import time
 
-MENU_MARK = b"Quit & Save"  # the last entry of the main menu
+MENU_MARK = b"uit & Save"  # the last entry of the main menu (its Q is another colour)
 ECHO_TEXT = b"ready"
 ENVIRONMENT = {"TERM": "xterm-256color", "LC_ALL": "C", "PATH": "/usr/bin:/bin"}
 
@@ -40,10 +43,12 @@ def game_file():
 
 def run_once(argv, mark, deadline_s=10.0):
     """Forks argv on a new 80x25 pty; seconds until mark shows, and the
-    child's peak RSS in KiB."""
+    program's peak RSS in KiB so far (0 when it has ended already)."""
     start = time.perf_counter()
     pid, master = pty.fork()
     if pid == 0:
+        # The terminal is 80 x 25 before the program looks.
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         os.execve(argv[0], argv, ENVIRONMENT)
     seen = b""
     elapsed = None
@@ -61,16 +66,26 @@ def run_once(argv, mark, deadline_s=10.0):
         seen += chunk
         if mark in seen:
             elapsed = time.perf_counter() - start
+    # The peak resident set of the program itself (VmHWM starts afresh at
+    # exec; the rusage of the child would still count the forking Python).
+    peak_kib = 0
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    peak_kib = int(line.split()[1])
+    except OSError:
+        pass
     # Closing the terminal ends k2cfg as a hang-up does; echo has ended.
     os.close(master)
     try:
         os.kill(pid, signal.SIGHUP)
     except ProcessLookupError:
         pass
-    _, _, usage = os.wait4(pid, 0)
+    os.waitpid(pid, 0)
     if elapsed is None:
         raise RuntimeError(f"{argv[0]} never showed {mark!r}: {seen[-200:]!r}")
-    return elapsed, usage.ru_maxrss
+    return elapsed, peak_kib
 
 
 def main():
