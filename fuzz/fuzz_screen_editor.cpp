@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<size_t> reserved = ReservedOffsets();
   fuzz_support::ResetForInput(DataDirectory());
   game::SetGameDefaults();
-  // No program is started: an empty editor name is "not found".
+  // No program is started: an empty editor name is "not found", and
+  // ResetForInput leaves no other editor to fall back on.
   game::TheGameSettings().setEditorPath("");
 
   // First the keys, then the record: its bytes repeated to fill it, so

@@ -82,8 +82,17 @@ inline void WriteFile(const std::string& path, std::string_view text) {
 }
 
 // Before each input: a stopped clock, a blank console, no files held open
-// and no error remembered, and dataDirectory as the data directory.
+// and no error remembered, dataDirectory as the data directory, and no
+// editor of the environment to run.
 inline void ResetForInput(const std::string& dataDirectory) {
+  // The screen editor's e key falls back to the operator's editors; none of
+  // them may ever start under the fuzzer.
+  static const bool noEditors = [] {
+    unsetenv("VISUAL");
+    unsetenv("EDITOR");
+    return setenv("PATH", "/nonexistent", 1) == 0;
+  }();
+  (void)noEditors;
   static platform::FakeClock clock;
   platform::SetClock(&clock);
   console::ResetConsole();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the configurator and starts it on the demo data directory ./demo.
-# The data directory is the program's own directory, so the binary is linked
-# into it; sample GAME.DAT and ITEMS.DAT are put there on the first run.
+# Builds the configurator (with the C++ runtime linked in, as a Release build
+# has it) and starts it on the demo data directory ./demo; sample GAME.DAT
+# and ITEMS.DAT are put there on the first run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 need=()
@@ -12,10 +12,10 @@ if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi
   $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}"
 fi
-cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK2_TESTS=OFF -DK2_BENCH=OFF >/dev/null
+cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK2_STATIC_RUNTIME=ON \
+  -DK2_TESTS=OFF -DK2_BENCH=OFF >/dev/null
 cmake --build build-demo --target k2cfg make_demo_data
 build-demo/tools/make_demo_data demo
-ln -sf "$PWD/build-demo/k2cfg" demo/k2cfg
 # VARLIST.DAT, ITEMS.TXT and ERROR.LOG are the current directory's, so start it from there.
 cd demo
-exec ./k2cfg
+exec ../build-demo/k2cfg .

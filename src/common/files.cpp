@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/backup.h"
 #include "common/clock.h"
 #include "common/errors.h"
 #include "common/format.h"
@@ -233,10 +234,15 @@ void AppendLine(std::string_view line, const std::string& fileName) {
 }
 
 int OpenForWriting(RecordFile& file, const std::string& path, size_t recordSize, WriteOpen how) {
-  return RetryWhileDenied([&] {
+  // A data file's first change of the session: a copy of it as it is,
+  // read through the open that will change it, before the first byte.
+  const BackupNeed backup = BackupNeedBeforeWriting(path);
+  const int code = RetryWhileDenied([&] {
     return how == WriteOpen::Replace ? file.Create(path, recordSize)
                                      : file.OpenExisting(path, recordSize);
   });
+  if (code == 0) BackUpOpenedFile(path, file.Descriptor(), backup);
+  return code;
 }
 
 void OpenForWritingOrStop(RecordFile& file, const std::string& path, size_t recordSize,

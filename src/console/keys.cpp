@@ -4,10 +4,12 @@
 
 #include <optional>
 
+#include "common/backup.h"
 #include "common/format.h"
 #include "console/console.h"
 #include "console/print.h"
 #include "console/state.h"
+#include "console/windows.h"
 #include "platform/keyboard.h"
 
 namespace console {
@@ -30,6 +32,27 @@ void EraseMarker() {
   WriteRaw("\b ");
 }
 
+// A copy of a data file could not be made before a change: the operator
+// hears of it once, in a window over the screen that waits for a key, and
+// the screen, the cursor and its colours come back as they were.
+void ShowBackupProblem(const std::string& message) {
+  Screen& screen = TheScreen();
+  const int column = screen.cursorColumn, row = screen.cursorRow;
+  const uint8_t attribute = screen.attribute;
+  const CursorShape shape = screen.cursorShape;
+  OpenWindow(7, 9, 6, 66, 15, 4, "BACKUP FAILED", false);
+  MoveCursor(8, 10);
+  Print("  `%" + message);
+  MoveCursor(8, 12);
+  Print("  `%The change was made without a copy.  Press a key.");
+  CursorUnderline();
+  platform::Keys().WaitKey();
+  CloseWindow();
+  MoveCursor(column, row);
+  screen.attribute = attribute;
+  screen.cursorShape = shape;
+}
+
 }  // namespace
 
 void ResetKeysModule() {
@@ -44,6 +67,7 @@ uint8_t NextKey(bool mouse) {
     keysState.pendingScan.reset();
     return scan;
   }
+  if (std::optional<std::string> problem = common::TakeBackupProblem()) ShowBackupProblem(*problem);
   for (;;) {
     const platform::Key key = platform::Keys().WaitKey();
     if (key.ch != 0) return key.ch;

@@ -1,5 +1,6 @@
 #include "game/data_directory.h"
 
+#include "common/backup.h"
 #include "common/files.h"
 
 namespace game {
@@ -23,6 +24,8 @@ const std::string& DataDirectory() {
 void SetDataDirectory(std::string directory) {
   if (directory.empty() || directory.back() != '/') directory += '/';
   state.dataDirectory = std::move(directory);
+  // Each run on a data directory is one backup session.
+  common::StartBackupSession(state.dataDirectory);
   state.exportPath.clear();
   state.importPath.clear();
   state.exportTyped = false;

@@ -9,7 +9,8 @@ namespace game {
 
 // The data directory: where the program file lies, ending in "/".
 const std::string& DataDirectory();
-// Sets the data directory, and with it ExportPath and ImportPath.
+// Sets the data directory, and with it ExportPath and ImportPath; starts a
+// new backup session there (common/backup.h).
 void SetDataDirectory(std::string directory);
 // A data file's path in the data directory (found whatever its letter case).
 std::string DataPath(std::string_view name);

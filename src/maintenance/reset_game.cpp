@@ -1,5 +1,6 @@
 #include "maintenance/reset_game.h"
 
+#include "common/backup.h"
 #include "common/files.h"
 #include "common/format.h"
 #include "console/console.h"
@@ -38,7 +39,11 @@ void ResetGame() {
   console::PrintLine("");
   console::SetForeground(15);
   console::PrintLine("  **STANDBY, NOW RESETTING GAME**");
-  for (const std::string& name : ResetFileNames()) common::DeleteFile(game::DataPath(name));
+  for (const std::string& name : ResetFileNames()) {
+    const std::string path = game::DataPath(name);
+    common::BackUpBeforeDeleting(path);
+    common::DeleteFile(path);
+  }
   console::SetForeground(2);
   console::PrintLine("");
   console::PrintLine("  `r1`%  All finished!  `r0");

@@ -23,6 +23,7 @@ class SystemClock : public Clock {
     t.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
     t.month = local.tm_mon + 1;
     t.day = local.tm_mday;
+    t.year = local.tm_year + 1900;
     return t;
   }
   void SleepMs(int timeMs) override {
@@ -72,6 +73,7 @@ TimeOfDay FakeClock::Now() {
   t.hundredths = static_cast<int>(ms / 10 % 100);
   t.month = month_;
   t.day = day_;
+  t.year = year_;
   return t;
 }
 

@@ -13,6 +13,7 @@ struct TimeOfDay {
   int hundredths = 0;  // 0-99
   int month = 1;       // 1-12
   int day = 1;         // 1-31
+  int year = 2000;     // e.g. 2026
 };
 
 class Clock {
@@ -41,6 +42,7 @@ class FakeClock : public Clock {
     month_ = month;
     day_ = day;
   }
+  void SetYear(int year) { year_ = year; }
   // Moves the clock on; passes midnight into the next day (date unchanged).
   void AdvanceMs(int64_t timeMs);
   int64_t MsSinceMidnight() const { return msOfDay_; }
@@ -56,6 +58,7 @@ class FakeClock : public Clock {
   int64_t sleptMs_ = 0;
   int month_ = 1;
   int day_ = 1;
+  int year_ = 2000;
 };
 
 // A hook run just before the program blocks (a sleep on the system clock);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "platform/terminal.h"
 
@@ -96,25 +97,95 @@ int DosErrorOfSpawn(int error) {
   }
 }
 
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-               const std::string& workingDirectory) {
-  // An empty name would otherwise be searched for as "" along PATH.
-  if (program.empty()) return exec_error::kNotFound;
+namespace {
+
+// One program to try: its name and the arguments that come before the
+// caller's.
+struct Candidate {
+  std::string program;
+  std::vector<std::string> ownArguments;
+};
+
+// Hands the terminal over, starts the first candidate that can be started
+// with its own arguments followed by arguments, waits for it and takes the
+// terminal back. shouldTryNext says whether a failed start (its DOS error)
+// goes on to the next candidate. Returns 0 when a program ran, else the DOS
+// error of the first candidate's start.
+int RunFirstThatStarts(const std::vector<Candidate>& candidates,
+                       const std::vector<std::string>& arguments,
+                       const std::string& workingDirectory, bool (*shouldTryNext)(int dosError)) {
   const bool handedOver = TheTerminal().HandOver();
-  int dosError = 0;
+  int firstError = 0;
   {
     IgnoreKeyboardSignals quiet;
-    const pid_t pid = Spawn(program, arguments, workingDirectory);
-    if (pid < 0) {
-      dosError = DosErrorOfSpawn(-pid);
-    } else {
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (const Candidate& candidate : candidates) {
+      // An empty name would otherwise be searched for as "" along PATH.
+      int dosError = exec_error::kNotFound;
+      if (!candidate.program.empty()) {
+        std::vector<std::string> all = candidate.ownArguments;
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        const pid_t pid = Spawn(candidate.program, all, workingDirectory);
+        if (pid >= 0) {
+          int status = 0;
+          while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+          }
+          firstError = 0;
+          break;
+        }
+        dosError = DosErrorOfSpawn(-pid);
       }
+      if (&candidate == &candidates.front()) firstError = dosError;
+      if (!shouldTryNext(dosError)) break;
     }
   }
   if (handedOver) TheTerminal().TakeBack();
-  return dosError;
+  return firstError;
+}
+
+bool NeverNext(int) {
+  return false;
+}
+
+// A program that is not there, or not one that can be run: another may be.
+// Too little memory for it is not helped by another program.
+bool NextUnlessMemory(int dosError) {
+  return dosError != exec_error::kNotEnoughMemory;
+}
+
+std::vector<std::string> SplitOnBlanks(const char* text) {
+  std::vector<std::string> words;
+  if (text == nullptr) return words;
+  std::string word;
+  for (const char* c = text;; ++c) {
+    if (*c == ' ' || *c == '\t' || *c == '\0') {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+      if (*c == '\0') break;
+    } else {
+      word += *c;
+    }
+  }
+  return words;
+}
+
+}  // namespace
+
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& workingDirectory) {
+  if (program.empty()) return exec_error::kNotFound;
+  return RunFirstThatStarts({{program, {}}}, arguments, workingDirectory, NeverNext);
+}
+
+int RunEditor(const std::string& editorPath, const std::vector<std::string>& arguments,
+              const std::string& workingDirectory) {
+  std::vector<Candidate> candidates = {{editorPath, {}}};
+  for (const char* named : {getenv("VISUAL"), getenv("EDITOR")}) {
+    const std::vector<std::string> words = SplitOnBlanks(named);
+    if (!words.empty()) candidates.push_back({words.front(), {words.begin() + 1, words.end()}});
+  }
+  candidates.push_back({"nano", {}});
+  candidates.push_back({"vi", {}});
+  return RunFirstThatStarts(candidates, arguments, workingDirectory, NextUnlessMemory);
 }
 
 }  // namespace platform

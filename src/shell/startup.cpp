@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "common/backup.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/print.h"
@@ -20,6 +23,7 @@
 #include "nodes/node_file.h"
 #include "platform/stop.h"
 #include "players/player_editor.h"
+#include "shell/command_line.h"
 #include "world/map_file.h"
 #include "world/world_editor.h"
 
@@ -36,9 +40,9 @@ ShellState state;
 
 constexpr const char* kClosingLine = "  `0Saving changes.  Thanks for using this product.";
 
-void StartUp(std::string_view argv0) {
+void StartUp(std::string dataDirectory) {
   console::ResetAnsiState();
-  game::SetDataDirectory(ExeDirectory(argv0));
+  game::SetDataDirectory(std::move(dataDirectory));
   console::PrintLine("  `!\x16`2 Initializing Varibles");
   game::LoadGameSettings();
   console::InitWindows();
@@ -76,7 +80,12 @@ void ShowMainMenu() {
   console::PrintLine(kClosingLine);
   console::PrintLine("`%");
   console::CursorUnderline();
-  platform::StopProgram(0, {"  Saving changes.  Thanks for using this product."});
+  std::vector<std::string> shellLines = {"  Saving changes.  Thanks for using this product."};
+  // No key is read after the last save: a failed copy of GAME.DAT is told
+  // in the shell.
+  if (std::optional<std::string> problem = common::TakeBackupProblem())
+    shellLines.push_back("  " + *problem);
+  platform::StopProgram(0, std::move(shellLines));
 }
 
 // Runs the editor behind a main menu key; false for a key no entry has.
@@ -113,36 +122,20 @@ constexpr std::string_view kMenuKeys = "GSWUDIRQ";
 }  // namespace
 
 std::string ExeDirectory(std::string_view argv0) {
-  namespace fs = std::filesystem;
-  fs::path program;
-  if (argv0.find('/') != std::string_view::npos) {
-    // As the user started it: a link to the binary placed in a game
-    // directory makes that directory the data directory.
-    program = fs::path(std::string(argv0));
-    if (program.is_relative()) {
-      std::error_code error;
-      fs::path cwd = fs::current_path(error);
-      if (!error) program = cwd / program;
-    }
-    // ".." stays for the system to resolve: after a link it leads to the
-    // link target's parent, not back to where the text seems to point. A
-    // "." names the same directory wherever it stands, so it is left out.
-    fs::path kept;
-    for (const fs::path& part : program)
-      if (part != ".") kept /= part;
-    program = kept;
-  } else {
-    // Found through PATH: the program file itself.
-    std::error_code error;
-    program = fs::read_symlink("/proc/self/exe", error);
-  }
-  std::string directory = program.parent_path().string();
+  // As the user started it: a link to the binary placed in a game directory
+  // makes that directory the data directory.
+  if (argv0.find('/') != std::string_view::npos)
+    return AbsoluteDirectory(std::filesystem::path(std::string(argv0)).parent_path().string());
+  // Found through PATH: the program file itself.
+  std::error_code error;
+  std::string directory =
+      std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
   if (directory.empty() || directory.back() != '/') directory += '/';
   return directory;
 }
 
-void RunConfigurator(std::string_view argv0) {
-  StartUp(argv0);
+void RunConfigurator(std::string dataDirectory) {
+  StartUp(std::move(dataDirectory));
   for (;;) {
     console::ResetAnsiState();
     uint8_t key;

@@ -432,7 +432,7 @@ void Editor::EditRefFile() {
     break;
   }
   const int dosError =
-      platform::RunProgram(game::TheGameSettings().editorPath(), arguments, game::DataDirectory());
+      platform::RunEditor(game::TheGameSettings().editorPath(), arguments, game::DataDirectory());
   if (dosError == platform::exec_error::kNotFound) {
     console::MoveCursor(3, 24);
     console::Print("`4Error: `%Dos editor not found, check name and path.");

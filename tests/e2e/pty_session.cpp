@@ -108,7 +108,9 @@ PtySession::PtySession(SessionOptions options) : screen_(options.columns, option
   // Everything the child needs is made before the fork.
   std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C"};
   for (auto& [name, value] : options.environment) env.push_back(name + "=" + value);
-  std::vector<char*> argv = {options.argv0.data(), nullptr};
+  std::vector<char*> argv = {options.argv0.data()};
+  for (std::string& argument : options.arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   int pidPipe[2] = {-1, -1};
   if (options.jobControl && pipe2(pidPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 

@@ -50,9 +50,10 @@ using testing_support::ReadWholeFile;
 using testing_support::WriteWholeFile;
 
 struct SessionOptions {
-  std::string program;  // the binary to run
-  std::string argv0;    // its argv[0]; the program's path when empty
-  std::string cwd;      // the current directory; the program's directory when empty
+  std::string program;                 // the binary to run
+  std::string argv0;                   // its argv[0]; the program's path when empty
+  std::vector<std::string> arguments;  // argv[1] on
+  std::string cwd;                     // the current directory; the program's directory when empty
   int columns = 80;
   int rows = 25;
   // Set in the child's environment over the defaults TERM=xterm-256color and

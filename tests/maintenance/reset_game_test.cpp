@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "common/backup.h"
+#include "common/file_helpers.h"
 #include "console/keys.h"
 #include "support/shell_fixture.h"
 #include "support/watched_keys.h"
@@ -89,6 +91,42 @@ TEST_F(ResetGameTest, ReadOnlyFilesAreKept) {
       EXPECT_FALSE(Exists(File(name))) << name;
     }
   }
+}
+
+// Every file the reset deletes is copied first, as it was, into the
+// session's backup folder; a file a node holds stays, uncopied until a
+// later reset can delete it; the files the reset keeps are not copied. A
+// copy made once in the session is not made again.
+TEST_F(ResetGameTest, DeletedFilesAreCopiedFirst) {
+  for (const auto& name : deleted) testing_support::WriteWholeFile(File(name), "was " + name);
+  for (const auto& name : kept) testing_support::WriteWholeFile(File(name), "was " + name);
+  auto node = testing_support::HoldFile(File("TRADER.DAT"), common::WriteExclusive);
+  ASSERT_EQ(node->openResult(), 0);
+  keys.Press(Char('Y')).Press(Char(' '));
+  maintenance::ResetGame();
+
+  const std::string folder = common::BackupFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(testing_support::ReadWholeFile(File("TRADER.DAT")), "was TRADER.DAT");
+  EXPECT_FALSE(Exists(folder + "TRADER.DAT"));
+  for (const auto& name : deleted) {
+    if (name == "TRADER.DAT") continue;
+    EXPECT_FALSE(Exists(File(name))) << name;
+    EXPECT_EQ(testing_support::ReadWholeFile(folder + name), "was " + name);
+  }
+  for (const auto& name : kept) EXPECT_FALSE(Exists(folder + name)) << name;
+  EXPECT_FALSE(common::TakeBackupProblem().has_value());
+
+  // The node has let go: the next reset copies TRADER.DAT before it goes,
+  // and leaves the copies made before as they are.
+  ASSERT_TRUE(node->Release());
+  testing_support::WriteWholeFile(File("BAR.TXT"), "new");
+  keys.Press(Char('Y')).Press(Char(' '));
+  maintenance::ResetGame();
+  EXPECT_FALSE(Exists(File("TRADER.DAT")));
+  EXPECT_EQ(testing_support::ReadWholeFile(folder + "TRADER.DAT"), "was TRADER.DAT");
+  EXPECT_FALSE(Exists(File("BAR.TXT")));
+  EXPECT_EQ(testing_support::ReadWholeFile(folder + "BAR.TXT"), "was BAR.TXT");
 }
 
 // Rows of a screen as text and attributes, for a comparison of the whole.

@@ -58,7 +58,7 @@ class MainMenuTest : public ShellTest {
   // Returns the exit code, or -1 when it was waiting for a key.
   int Run() {
     try {
-      shell::RunConfigurator(dir.path() + "k2cfg");
+      shell::RunConfigurator(dir.path());
     } catch (const platform::ScriptExhausted&) {
       return -1;
     } catch (const platform::ProgramStop& stop) {

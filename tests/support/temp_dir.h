@@ -2,7 +2,10 @@
 // A fresh directory under /tmp for one test, removed with everything in it
 // when the test ends; and small helpers to read and write whole files.
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -37,6 +40,19 @@ class ChangeDirectory {
 
  private:
   std::string previous_;
+};
+
+// Sets environment variables (a null value removes one) for the lifetime of
+// the object, then puts back what was there.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 }  // namespace testing_support

@@ -1,13 +1,16 @@
 // Running the operator's editor: the program is started directly with the
-// arguments as they are, in the directory it is given, and failures come
-// back as DOS error numbers.
+// arguments as they are, in the directory it is given, failures come back
+// as DOS error numbers, and an editor that cannot be run gives way to the
+// ones the operator's environment names.
 #include "platform/exec.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -51,6 +54,74 @@ TEST(RunProgram, FailuresToStartAreDosErrors) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(platform::RunProgram(c.program, {"X.REF"}, dir.path()), c.dosError) << c.program;
+}
+
+// The operator's editor when the settings file names none that can be run:
+// $VISUAL, $EDITOR, nano, vi in turn, each run directly with the file last.
+// PATH holds only the test's own bin/ directory.
+TEST(RunEditor, FallsBackToTheEditorsTheEnvironmentNames) {
+  const std::string probe = K2_EDITOR_PROBE;
+  struct Case {
+    const char* what;
+    std::string editorPath;
+    std::string visual;  // "-" for unset
+    std::string editor;
+    std::vector<std::string> onPath;  // "nano", "vi": the probe; "vi=false": /bin/false
+    int dosError;
+    std::string arguments;  // as PROBE.LOG lists them after the count
+  };
+  const std::string dosPath = "C:\\WINDOWS\\COMMAND\\EDIT.COM";
+  const Case cases[] = {
+      {"editorPath runs", probe, probe + " -v", "-", {"nano"}, 0, "1\nT.REF\n"},
+      {"a DOS path: $VISUAL with its own arguments",
+       dosPath,
+       probe + "  -v\t--x ",
+       "-",
+       {},
+       0,
+       "3\n-v\n--x\nT.REF\n"},
+      {"no shell ever", dosPath, probe + " $(touch X);|", "-", {}, 0, "3\n$(touch\nX);|\nT.REF\n"},
+      {"$VISUAL not there: $EDITOR",
+       "",
+       "/no/such/editor -v",
+       probe + " -e",
+       {},
+       0,
+       "2\n-e\nT.REF\n"},
+      {"blank $VISUAL and $EDITOR: nano before vi",
+       dosPath,
+       "  ",
+       "",
+       {"nano", "vi=false"},
+       0,
+       "1\nT.REF\n"},
+      {"vi last", dosPath, "-", "-", {"vi"}, 0, "1\nT.REF\n"},
+      {"a file that is no program: the next", "NOTES.TXT", "-", probe, {}, 0, "1\nT.REF\n"},
+      {"none can be run: editorPath's own error", dosPath, "/no/visual", "/no/editor", {}, 2, ""},
+      {"none can be run, editorPath not executable", "NOTES.TXT", "-", "-", {}, 5, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "bin");
+    testing_support::WriteWholeFile(dir / "NOTES.TXT", "text\n");
+    for (const std::string& name : c.onPath) {
+      const bool isFalse = name.find("=false") != std::string::npos;
+      std::filesystem::create_symlink(isFalse ? "/bin/false" : probe,
+                                      dir / "bin/" + name.substr(0, name.find('=')));
+    }
+    const std::string path = dir / "bin";
+    testing_support::ScopedEnvironment environment{
+        {"VISUAL", c.visual == "-" ? nullptr : c.visual.c_str()},
+        {"EDITOR", c.editor == "-" ? nullptr : c.editor.c_str()},
+        {"PATH", path.c_str()}};
+    const std::string editorPath = c.editorPath == "NOTES.TXT" ? dir / "NOTES.TXT" : c.editorPath;
+    EXPECT_EQ(platform::RunEditor(editorPath, {"T.REF"}, dir.path()), c.dosError) << c.what;
+    const std::string cwd = dir.path().substr(0, dir.path().size() - 1);
+    EXPECT_EQ(ReadWholeFile(dir / "PROBE.LOG"),
+              c.arguments.empty() ? "<missing>" : cwd + "\n" + c.arguments)
+        << c.what;
+    EXPECT_FALSE(testing_support::Exists(dir / "X")) << c.what;
+  }
 }
 
 TEST(RunProgram, ErrnoToDosError) {

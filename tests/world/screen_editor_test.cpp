@@ -396,7 +396,23 @@ TEST_F(ProbeEditor, EWhenTheEditorCannotBeLoadedSaysSo) {
             "  Error: Cannot load editor, not enough conventional memory.  ");
 }
 
-TEST_F(ScreenEditorTest, EWithAnEditorThatIsNotThereSaysSo) {
+// The settings file's editor is a DOS path on a fresh game: the editor the
+// operator's environment names runs instead, and the setting stays.
+TEST_F(ScreenEditorTest, EWithADosEditorPathRunsTheOperatorsEditor) {
+  const std::string visual = std::string(K2_EDITOR_PROBE) + " -x";
+  testing_support::ScopedEnvironment environment{{"VISUAL", visual.c_str()}};
+  game::TheGameSettings().setEditorPath("C:\\WINDOWS\\COMMAND\\EDIT.COM");
+  Edit({Char('e')});
+  EXPECT_EQ(testing_support::ReadWholeFile(File("PROBE.LOG")),
+            dir.path().substr(0, dir.path().size() - 1) + "\n1\n-x\n");
+  EXPECT_EQ(game::TheGameSettings().editorPath(), "C:\\WINDOWS\\COMMAND\\EDIT.COM");
+  EXPECT_FALSE(testing_support::Exists(File("GAME.DAT")));
+  EXPECT_EQ(screen().RowText(24).substr(0, 25), "  Map editor - ? for help");
+}
+
+TEST_F(ScreenEditorTest, EWithNoEditorThatCanBeRunSaysSo) {
+  testing_support::ScopedEnvironment environment{
+      {"VISUAL", nullptr}, {"EDITOR", nullptr}, {"PATH", dir.path().c_str()}};
   game::TheGameSettings().setEditorPath(File("NOEDIT.EXE"));
   Edit({Char('e')});
   EXPECT_EQ(screen().RowText(24).substr(0, 53),

@@ -1,0 +1,289 @@
+#include "shell/command_line.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+
+#include "game/data_directory.h"
+#include "shell/startup.h"
+#include "world/screen_commands.h"
+
+#ifndef K2_VERSION
+#define K2_VERSION "0.0.0"
+#endif
+
+namespace shell {
+
+namespace {
+
+int ShowHelp(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
+int ShowVersion(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
+int ExportAnsi(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
+int ImportAnsi(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
+int Png(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
+int Atlas(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
+
+// Every option of the program. A new command is one row and its handler.
+constexpr CommandLineOption kOptions[] = {
+    {'d', "data-dir", "DIR", "the game's data directory (instead of the program's own)", nullptr},
+    {'h', "help", "", "show this help and exit", ShowHelp},
+    {'V', "version", "", "show the version and exit", ShowVersion},
+    {'\0', "export-ansi", "N FILE", "write screen N of MAP.DAT as .ANS art to FILE", ExportAnsi},
+    {'\0', "import-ansi", "N FILE", "paint screen N of MAP.DAT with the .ANS art of FILE",
+     ImportAnsi},
+    {'\0', "png", "N FILE", "draw screen N of MAP.DAT as a PNG picture in FILE", Png},
+    {'\0', "atlas", "FILE", "draw the whole world as one PNG picture in FILE", Atlas},
+};
+
+constexpr std::string_view kSeeHelp = " (see 'k2cfg --help')";
+
+size_t WordCount(std::string_view words) {
+  size_t count = 0;
+  bool inWord = false;
+  for (char c : words) {
+    if (c != ' ' && !inWord) ++count;
+    inWord = c != ' ';
+  }
+  return count;
+}
+
+// "-d, --data-dir DIR" as the help shows it.
+std::string OptionTitle(const CommandLineOption& option) {
+  std::string title = option.shortName ? std::string("-") + option.shortName + ", " : "    ";
+  title += "--";
+  title += option.longName;
+  if (!option.operands.empty()) {
+    title += ' ';
+    title += option.operands;
+  }
+  return title;
+}
+
+int ShowHelp(const std::vector<std::string>&, std::FILE* out, std::FILE*) {
+  std::string text =
+      "Usage: k2cfg [DIR]\n"
+      "       k2cfg -d DIR\n"
+      "       k2cfg [-d DIR] COMMAND\n"
+      "Edits the game's data files in DIR while the game's nodes may run.\n"
+      "Without DIR the data directory is the directory of the program file.\n"
+      "\n"
+      "Options and commands:\n";
+  size_t width = 0;
+  for (const CommandLineOption& option : kOptions)
+    width = std::max(width, OptionTitle(option).size());
+  for (const CommandLineOption& option : kOptions) {
+    const std::string title = OptionTitle(option);
+    text += "  " + title + std::string(width - title.size() + 2, ' ');
+    text += option.help;
+    text += '\n';
+  }
+  text += "\nSee k2cfg(1) for the screens, the files and the backups.\n";
+  std::fputs(text.c_str(), out);
+  return 0;
+}
+
+int ShowVersion(const std::vector<std::string>&, std::FILE* out, std::FILE*) {
+  std::fprintf(out, "k2cfg %s\n", K2_VERSION);
+  return 0;
+}
+
+// A screen number as typed: 1 to 32767, nothing else; 0 when it is none.
+int ScreenNumber(const std::string& text, std::FILE* err) {
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || n > 3276) {
+      n = 0;
+      break;
+    }
+    n = n * 10 + (c - '0');
+  }
+  if (n < 1 || n > 32767) {
+    std::fprintf(err, "k2cfg: '%s' is no screen number (1 to 32767)%s\n", text.c_str(),
+                 std::string(kSeeHelp).c_str());
+    return 0;
+  }
+  return n;
+}
+
+int ExportAnsi(const std::vector<std::string>& operands, std::FILE*, std::FILE* err) {
+  const int n = ScreenNumber(operands[0], err);
+  return n == 0 ? kUsageExitCode : world::ExportAnsiCommand(game::DataDirectory(), n, operands[1]);
+}
+
+int ImportAnsi(const std::vector<std::string>& operands, std::FILE*, std::FILE* err) {
+  const int n = ScreenNumber(operands[0], err);
+  return n == 0 ? kUsageExitCode : world::ImportAnsiCommand(game::DataDirectory(), n, operands[1]);
+}
+
+int Png(const std::vector<std::string>& operands, std::FILE*, std::FILE* err) {
+  const int n = ScreenNumber(operands[0], err);
+  return n == 0 ? kUsageExitCode : world::PngCommand(game::DataDirectory(), n, operands[1]);
+}
+
+int Atlas(const std::vector<std::string>& operands, std::FILE*, std::FILE*) {
+  return world::AtlasCommand(game::DataDirectory(), operands[0]);
+}
+
+const CommandLineOption* FindLong(std::string_view name) {
+  for (const CommandLineOption& option : kOptions)
+    if (option.longName == name) return &option;
+  return nullptr;
+}
+
+const CommandLineOption* FindShort(char name) {
+  for (const CommandLineOption& option : kOptions)
+    if (option.shortName != '\0' && option.shortName == name) return &option;
+  return nullptr;
+}
+
+std::string DisplayName(const CommandLineOption& option) {
+  return "--" + std::string(option.longName);
+}
+
+CommandLine Refused(std::string error) {
+  CommandLine line;
+  line.action = CommandLine::Action::UsageError;
+  line.error = std::move(error);
+  return line;
+}
+
+// Empty when path names a directory; else what is wrong with it.
+std::string DirectoryProblem(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    const int error = errno;
+    if (error == ENOENT) return path + ": no such directory";
+    if (error == ENOTDIR) return path + ": not a directory";
+    return path + ": " + std::strerror(error);
+  }
+  if (!S_ISDIR(info.st_mode)) return path + ": not a directory";
+  return {};
+}
+
+}  // namespace
+
+std::string_view ProgramVersion() {
+  return K2_VERSION;
+}
+
+std::string AbsoluteDirectory(std::string_view path) {
+  namespace fs = std::filesystem;
+  fs::path directory{std::string(path)};
+  if (directory.is_relative()) {
+    std::error_code error;
+    fs::path cwd = fs::current_path(error);
+    if (!error) directory = cwd / directory;
+  }
+  // ".." stays for the system to resolve: after a link it leads to the
+  // link target's parent, not back to where the text seems to point. A "."
+  // names the same directory wherever it stands, so it is left out.
+  fs::path kept;
+  for (const fs::path& part : directory)
+    if (part != ".") kept /= part;
+  std::string text = kept.string();
+  if (text.empty() || text.back() != '/') text += '/';
+  return text;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
+  CommandLine line;
+  std::string directory;
+  bool directoryGiven = false;
+  bool optionsEnded = false;
+  auto takeDirectory = [&](const std::string& given) {
+    if (directoryGiven) return false;
+    directory = given;
+    directoryGiven = true;
+    return true;
+  };
+
+  for (size_t i = 1; i < argv.size(); ++i) {
+    const std::string& argument = argv[i];
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      if (!takeDirectory(argument))
+        return Refused("more than one data directory: '" + argument + "'");
+      continue;
+    }
+
+    // An option: --name, --name=value, -x or -xvalue.
+    const CommandLineOption* option = nullptr;
+    std::vector<std::string> operands;
+    bool attached = false;
+    if (argument.compare(0, 2, "--") == 0) {
+      const size_t equals = argument.find('=');
+      option = FindLong(std::string_view(argument).substr(
+          2, equals == std::string::npos ? std::string::npos : equals - 2));
+      if (option != nullptr && equals != std::string::npos) {
+        operands.push_back(argument.substr(equals + 1));
+        attached = true;
+      }
+    } else {
+      option = FindShort(argument[1]);
+      if (option != nullptr && argument.size() > 2) {
+        operands.push_back(argument.substr(2));
+        attached = true;
+      }
+    }
+    const size_t wanted = option != nullptr ? WordCount(option->operands) : 0;
+    if (option == nullptr || (attached && wanted == 0)) {
+      // "-hV" or "--help=x" are not options of this program either.
+      if (option != nullptr && argument.compare(0, 2, "--") == 0)
+        return Refused("option '" + DisplayName(*option) + "' takes no argument" +
+                       std::string(kSeeHelp));
+      return Refused("unknown option '" + argument + "'" + std::string(kSeeHelp));
+    }
+    while (operands.size() < wanted && i + 1 < argv.size()) operands.push_back(argv[++i]);
+    if (operands.size() < wanted)
+      return Refused("option '" + DisplayName(*option) + "' needs " +
+                     std::string(option->operands) + std::string(kSeeHelp));
+
+    if (option->run == nullptr) {
+      if (!takeDirectory(operands[0]))
+        return Refused("more than one data directory: '" + operands[0] + "'");
+    } else {
+      if (line.command != nullptr && line.command != option)
+        return Refused("'" + DisplayName(*line.command) + "' and '" + DisplayName(*option) +
+                       "' cannot be given together" + std::string(kSeeHelp));
+      line.command = option;
+      line.operands = std::move(operands);
+      line.action = CommandLine::Action::RunCommand;
+    }
+  }
+
+  if (directoryGiven) {
+    if (std::string problem = DirectoryProblem(directory); !problem.empty())
+      return Refused(problem);
+    line.dataDirectory = AbsoluteDirectory(directory);
+  } else {
+    line.dataDirectory = ExeDirectory(argv.empty() ? "" : argv[0]);
+  }
+  return line;
+}
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
+  return ParseCommandLine(arguments);
+}
+
+int RunWithoutTerminal(const CommandLine& line, std::FILE* out, std::FILE* err) {
+  if (line.action == CommandLine::Action::UsageError) {
+    std::fprintf(err, "k2cfg: %s\n", line.error.c_str());
+    return kUsageExitCode;
+  }
+  if (line.action != CommandLine::Action::RunCommand || line.command == nullptr) return 1;
+  game::SetDataDirectory(line.dataDirectory);
+  const int code = line.command->run(line.operands, out, err);
+  std::fflush(out);
+  return code;
+}
+
+}  // namespace shell
