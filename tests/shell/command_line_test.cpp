@@ -90,6 +90,11 @@ TEST_F(CommandLineTest, CommandsAndUsageErrors) {
       {{"--data-dir=game", "--", "-odd"},
        Action::UsageError,
        "more than one data directory: '-odd'"},
+      {{"-d", "game", "--export-ansi", "3", "art.ans"}, Action::RunCommand, "export-ansi"},
+      {{"--import-ansi", "3", "art.ans"}, Action::RunCommand, "import-ansi"},
+      {{"--png", "1", "a.png"}, Action::RunCommand, "png"},
+      {{"--atlas", "world.png", "game"}, Action::RunCommand, "atlas"},
+      {{"--png", "1"}, Action::UsageError, "option '--png' needs N FILE (see 'k2cfg --help')"},
   };
   for (const Case& c : cases) {
     const shell::CommandLine line = Parse(c.arguments);
@@ -142,6 +147,16 @@ TEST_F(CommandLineTest, HelpVersionAndErrorsPrintOnTheirStreams) {
   EXPECT_EQ(refused.code, 2);
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err, "k2cfg: unknown option '--nope' (see 'k2cfg --help')\n");
+
+  // A screen number is 1 to 32767; anything else is a usage error, and no
+  // file is looked at.
+  for (const char* number : {"0", "32768", "-1", "3x", ""}) {
+    const Printed bad = Capture(Parse({"--png", number, "a.png"}));
+    EXPECT_EQ(bad.code, 2) << number;
+    EXPECT_EQ(bad.err, "k2cfg: '" + std::string(number) +
+                           "' is no screen number (1 to 32767) (see 'k2cfg --help')\n")
+        << number;
+  }
 }
 
 }  // namespace
