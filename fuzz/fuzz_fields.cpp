@@ -80,14 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t bells = console::TheScreen().bells;
     if (number) {
       const console::NumberAnswer<int32_t> answer = console::InputNumberWithin(
-          column, row, maxLength, background, foreground, initialNumber, {lowest, highest}, form);
+          {column, row, maxLength, background, foreground}, initialNumber, {lowest, highest}, form);
       if (answer.value < lowest || answer.value > highest) abort();
       if (!answer.Accepted() && answer.value != initialNumber) abort();
       if (answer.refused && !answer.edited) abort();
       if (console::TheScreen().bells - bells != (answer.refused ? 1u : 0u)) abort();
     } else {
       const console::TextAnswer answer =
-          console::InputText(column, row, maxLength, background, foreground, initialText);
+          console::InputText({column, row, maxLength, background, foreground}, initialText);
       if (answer.text.size() > 255) abort();
       std::string whole = initialText.substr(0, 255);
       console::TrimTrailing(whole);

@@ -290,10 +290,9 @@ void TrimTrailing(std::string& text) {
   while (!text.empty() && static_cast<uint8_t>(text.back()) <= 32) text.pop_back();
 }
 
-TextAnswer InputText(int column, int row, int maxLength, int background, int foreground,
-                     std::string_view initial) {
-  Field field = StartField(FieldKind::Text, std::string(initial), column, row, maxLength,
-                           background, foreground);
+TextAnswer InputText(const FieldPlace& place, std::string_view initial) {
+  Field field = StartField(FieldKind::Text, std::string(initial), place.column, place.row,
+                           place.width, place.background, place.foreground);
   EditField(field);
 
   TrimTrailing(field.text);
@@ -305,14 +304,13 @@ TextAnswer InputText(int column, int row, int maxLength, int background, int for
   return answer;
 }
 
-NumberAnswer<int32_t> InputNumberWithin(int column, int row, int maxLength, int background,
-                                        int foreground, int32_t initial, NumberLimits limits,
-                                        NumberForm form) {
+NumberAnswer<int32_t> InputNumberWithin(const FieldPlace& place, int32_t initial,
+                                        NumberLimits limits, NumberForm form) {
   const bool digits = form == NumberForm::Digits;
   const std::string shown = form == NumberForm::GroupedText ? common::GroupedDecimalText(initial)
                                                             : common::DecimalText(initial);
-  Field field = StartField(digits ? FieldKind::Number : FieldKind::Text, shown, column, row,
-                           maxLength, background, foreground);
+  Field field = StartField(digits ? FieldKind::Number : FieldKind::Text, shown, place.column,
+                           place.row, place.width, place.background, place.foreground);
   EditField(field);
 
   NumberAnswer<int32_t> answer;

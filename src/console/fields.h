@@ -27,11 +27,26 @@ struct TextAnswer {
   bool edited = false;
 };
 
-// A text field of at most maxLength characters over initial. It takes no
+// Where a field stands and how it looks: at column, row (from 1; a column
+// or row of 0 opens it where the cursor stands), width characters wide at
+// most, in its own colours (a background of 0 keeps the colours in force).
+struct FieldPlace {
+  int column = 0;
+  int row = 0;
+  int width = 0;
+  int background = 1;   // blue
+  int foreground = 15;  // bright white
+};
+
+// A field of width characters where the cursor stands, white on blue.
+constexpr FieldPlace AtCursor(int width) {
+  return FieldPlace{0, 0, width};
+}
+
+// A text field of at most place.width characters over initial. It takes no
 // character that the screen would carry out instead of showing (bell,
 // backspace, line feed, carriage return); every other byte is a glyph.
-TextAnswer InputText(int column, int row, int maxLength, int background, int foreground,
-                     std::string_view initial);
+TextAnswer InputText(const FieldPlace& place, std::string_view initial);
 
 // How a number field shows its value and reads what was typed.
 enum class NumberForm {
@@ -78,18 +93,16 @@ struct NumberAnswer {
 
 // A number field over initial, which lies within limits (both within 32
 // bits signed).
-NumberAnswer<int32_t> InputNumberWithin(int column, int row, int maxLength, int background,
-                                        int foreground, int32_t initial, NumberLimits limits,
-                                        NumberForm form = NumberForm::Digits);
+NumberAnswer<int32_t> InputNumberWithin(const FieldPlace& place, int32_t initial,
+                                        NumberLimits limits, NumberForm form = NumberForm::Digits);
 
 // A number field whose limits are those of Int, the type the value is
 // stored in.
 template <typename Int>
-NumberAnswer<Int> InputNumber(int column, int row, int maxLength, int background, int foreground,
-                              Int initial, NumberForm form = NumberForm::Digits) {
+NumberAnswer<Int> InputNumber(const FieldPlace& place, Int initial,
+                              NumberForm form = NumberForm::Digits) {
   const NumberAnswer<int32_t> answer =
-      InputNumberWithin(column, row, maxLength, background, foreground,
-                        static_cast<int32_t>(initial), LimitsOf<Int>(), form);
+      InputNumberWithin(place, static_cast<int32_t>(initial), LimitsOf<Int>(), form);
   return {static_cast<Int>(answer.value), answer.edited, answer.refused};
 }
 

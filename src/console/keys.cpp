@@ -158,6 +158,10 @@ uint8_t HotKeyPrompt(std::string_view keys, int column, int row, int initialItem
   return result;
 }
 
+void PutMarkerOn(int entry) {
+  HotKeyPrompt("", 0, 0, entry);
+}
+
 void MorePause() {
   constexpr int kPromptWidth = 8;  // "  [MORE]" as it shows on the screen
   SetForeground(2);

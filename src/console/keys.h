@@ -27,6 +27,8 @@ bool KeyPressed();
 int16_t& MenuSelection();
 
 uint8_t HotKeyPrompt(std::string_view keys, int column, int row, int initialItem);
+// Puts the menu marker on entry (from 1) of the next menu; reads no key.
+void PutMarkerOn(int entry);
 void MorePause();
 std::string YesNoText(bool flag);
 

@@ -3,54 +3,58 @@
 #include <string>
 
 #include "common/format.h"
-#include "console/fields.h"
+#include "console/form.h"
 #include "console/keys.h"
 #include "console/print.h"
 #include "game/game_settings.h"
 
 namespace maintenance {
+namespace {
+
+using game::GameSettings;
+
+std::string Decimal(int32_t value) {
+  return common::DecimalText(value);
+}
+
+// A path longer than its field shows cut; left alone it stays whole, and a
+// typed one is cut to the 60 characters the record holds.
+const console::Form<GameSettings>& OptionsForm() {
+  static const console::Form<GameSettings> form{
+      5,
+      {"`0", "`0", console::NumberForm::Digits},
+      {
+          console::TextField<GameSettings>('A', "Path to favorite text editor: ", 40,
+                                           &GameSettings::editorPath, &GameSettings::setEditorPath),
+          console::NumberField<GameSettings, int32_t>('B', "Milliseconds between each poll: ", 6,
+                                                      &GameSettings::pollMilliseconds,
+                                                      &GameSettings::setPollMilliseconds, Decimal),
+          console::NumberField<GameSettings, int32_t>('D', "Days of inactivity until deletion: ", 6,
+                                                      &GameSettings::inactiveDays,
+                                                      &GameSettings::setInactiveDays, Decimal),
+          console::ToggleField<GameSettings>(
+              'E', "Buffer extra keystrokes? (can make movement faster): ",
+              [](const GameSettings& s) { return console::YesNoText(s.bufferKeystrokes()); },
+              [](GameSettings& s) {
+                s.setBufferKeystrokesByte(common::Toggled(s.bufferKeystrokesByte()) ? 1 : 0);
+              }),
+          console::CommandLine<GameSettings>('Q', "Quit"),
+      }};
+  return form;
+}
+
+}  // namespace
 
 void GameOptionsEditor() {
   game::GameSettings& settings = game::TheGameSettings();
-  console::HotKeyPrompt("", 0, 0, 1);
+  console::PutMarkerOn(1);
   for (;;) {
     console::PrintLine("`r0`c  `r1`%KELP II OPTION EDITOR`r0");
     console::PrintLine("");
-    console::PrintLine("  `2(`0A`2) Path to favorite text editor: `0" + settings.editorPath());
-    console::PrintLine("  `2(`0B`2) Milliseconds between each poll: `0" +
-                       common::DecimalText(settings.pollMilliseconds()));
-    console::PrintLine("  `2(`0D`2) Days of inactivity until deletion: `0" +
-                       common::DecimalText(settings.inactiveDays()));
-    console::PrintLine("  `2(`0E`2) Buffer extra keystrokes? (can make movement faster): `0" +
-                       console::YesNoText(settings.bufferKeystrokes()));
-    console::PrintLine("  `2(`0Q`2) Quit");
-    switch (console::HotKeyPrompt("ABDEQ", 1, 5, 0)) {
-      case 27:
-      case 'Q':
-        return;
-      case 'A': {
-        // A path longer than the field shows cut; left alone it stays whole.
-        const console::TextAnswer path =
-            console::InputText(37, 5, 40, 1, 15, settings.editorPath());
-        if (path.edited) settings.setEditorPath(path.text);  // cut to its 60 characters
-        break;
-      }
-      case 'B': {
-        const auto poll = console::InputNumber(39, 6, 6, 1, 15, settings.pollMilliseconds());
-        if (poll.Accepted()) settings.setPollMilliseconds(poll.value);
-        break;
-      }
-      case 'D': {
-        const auto days = console::InputNumber(42, 7, 6, 1, 15, settings.inactiveDays());
-        if (days.Accepted()) settings.setInactiveDays(days.value);
-        break;
-      }
-      case 'E':
-        settings.setBufferKeystrokesByte(common::Toggled(settings.bufferKeystrokesByte()) ? 1 : 0);
-        break;
-      default:
-        break;
-    }
+    console::DrawForm(OptionsForm(), settings);
+    const uint8_t key = console::FormPrompt(OptionsForm());
+    if (console::ActOnField(OptionsForm(), settings, key)) continue;
+    if (key == 27 || key == 'Q') return;
   }
 }
 

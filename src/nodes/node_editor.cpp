@@ -77,7 +77,7 @@ bool BeginsWith(const std::string& text, char ch) {
 
 // Shows the value after a line's keyword and puts the keyword back in front
 // of it, so the line always carries its keyword once it has been on screen.
-std::string TakeValue(int k, std::string_view keyword) {
+std::string ValueAfterRestoringKeyword(int k, std::string_view keyword) {
   const std::string value = After(Node().line(k), keyword.size());
   SetNodeLine(k, std::string(keyword) + value);
   return value;
@@ -124,7 +124,7 @@ void BbsTypeScreen() {
     SetNodeLine(3, name);
     if (name == "QBBS" || name == "RBBS16+") DorinfoChoiceScreen();
   }
-  console::HotKeyPrompt("", 0, 0, 3);
+  console::PutMarkerOn(3);
   if (row != std::string_view::npos) SetNodeLine(3, "BBSTYPE " + std::string(kBbsTypes[row].name));
 }
 
@@ -138,7 +138,7 @@ void LockedSpeedScreen() {
   }
   const uint8_t key = console::HotKeyPrompt("123456789", 1, 5, 1);
   if (key >= '1' && key <= '9') SetNodeLine(6, kLockedSpeeds[key - '1']);
-  console::HotKeyPrompt("", 0, 0, 6);
+  console::PutMarkerOn(6);
 }
 
 void ComPortScreen() {
@@ -155,7 +155,7 @@ void ComPortScreen() {
       console::MoveCursor(1, 10);
       console::Print("What com port would you like to force this node to use? ");
       // The port offered is 1; Enter takes it, a typed number replaces it.
-      const console::NumberAnswer<int32_t> port = console::InputNumber(0, 0, 2, 1, 15, 1);
+      const console::NumberAnswer<int32_t> port = console::InputNumber(console::AtCursor(2), 1);
       if (!port.refused) SetNodeLine(4, "COMPORT " + common::DecimalText(port.value));
       break;
     }
@@ -163,7 +163,7 @@ void ComPortScreen() {
       console::MoveCursor(1, 10);
       console::Print("Enter info in format shown : ");
       if (!BeginsWith(Node().line(4), 'P')) SetNodeLine(4, "PORT1 03F8 4");
-      const console::TextAnswer text = console::InputText(0, 0, 13, 1, 15, Node().line(4));
+      const console::TextAnswer text = console::InputText(console::AtCursor(13), Node().line(4));
       if (text.edited) SetNodeLine(4, text.text);
       break;
     }
@@ -205,7 +205,7 @@ std::vector<std::string> NodeFilesIn(const std::string& directory) {
 bool AskCopyDirectory() {
   for (;;) {
     const console::TextAnswer text =
-        console::InputText(17, 5, kCopyFieldLength, 1, 15, state.copyDirectory);
+        console::InputText({17, 5, kCopyFieldLength}, state.copyDirectory);
     if (text.edited) state.copyDirectory = text.text.substr(0, kMaxCopyDirectory);
     if (state.copyDirectory.empty()) return false;
     const char last = state.copyDirectory.back();
@@ -293,11 +293,11 @@ Next Act(uint8_t key) {
       WriteNodeFile(node.currentNode);
       // Node 1000 shows as 100 in the field: left alone, it stays node 1000.
       const console::NumberAnswer<int16_t> typed =
-          console::InputNumber(26, 5, 3, 1, 15, node.currentNode);
+          console::InputNumber({26, 5, 3}, node.currentNode);
       return MoveTo(typed.Accepted() ? typed.value : node.currentNode);
     }
     case '2': {
-      const console::TextAnswer text = console::InputText(26, 6, 40, 1, 15, After(node.line(2), 8));
+      const console::TextAnswer text = console::InputText({26, 6, 40}, After(node.line(2), 8));
       if (text.edited) SetNodeLine(2, "BBSNAME " + text.text);
       return Next::Prompt;
     }
@@ -305,8 +305,7 @@ Next Act(uint8_t key) {
       BbsTypeScreen();
       return Next::Draw;
     case '4': {
-      const console::TextAnswer text =
-          console::InputText(26, 8, 40, 1, 15, After(node.line(13), 8));
+      const console::TextAnswer text = console::InputText({26, 8, 40}, After(node.line(13), 8));
       if (text.edited) SetNodeLine(13, "BBSDROP " + text.text);
       return Next::Prompt;
     }
@@ -358,11 +357,11 @@ Next Act(uint8_t key) {
 
 void DrawNodeScreen() {
   NodeConfig& node = Node();
-  const std::string name = TakeValue(2, "BBSNAME ");
-  const std::string type = TakeValue(3, "BBSTYPE ");
-  const std::string drop = TakeValue(13, "BBSDROP ");
+  const std::string name = ValueAfterRestoringKeyword(2, "BBSNAME ");
+  const std::string type = ValueAfterRestoringKeyword(3, "BBSTYPE ");
+  const std::string drop = ValueAfterRestoringKeyword(13, "BBSDROP ");
   const std::string speed =
-      node.line(6) == "LOCKBAUD 0" ? "Port Not Locked" : TakeValue(6, "LOCKBAUD ");
+      node.line(6) == "LOCKBAUD 0" ? "Port Not Locked" : ValueAfterRestoringKeyword(6, "LOCKBAUD ");
   console::PrintLine("`c               `r1`%              EDITING NODE SETUP                ");
   console::PrintLine("`r0");
   console::PrintLine("  `2(`01`2) `0Node Number      : `%" + common::DecimalText(node.currentNode));
@@ -407,7 +406,7 @@ void Warble() {
 }
 
 void NodeSetupEditor() {
-  console::HotKeyPrompt("", 0, 0, 1);
+  console::PutMarkerOn(1);
   state.copyDirectory = DefaultCopyDirectory();
   Load();
   for (Next next = Next::Draw; next != Next::Leave;) {

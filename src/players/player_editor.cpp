@@ -8,6 +8,7 @@
 #include "common/format.h"
 #include "console/console.h"
 #include "console/fields.h"
+#include "console/form.h"
 #include "console/keys.h"
 #include "console/print.h"
 #include "game/data_directory.h"
@@ -19,8 +20,6 @@ namespace players {
 namespace {
 
 constexpr uint8_t kEnter = 13;
-constexpr int kFieldColumn = 27;
-constexpr std::string_view kEditorKeys = "ABCDEFGHIJKLMNOS[]Q";
 
 // A key as it is echoed after a question: nothing for keys that do not show.
 std::string Echo(uint8_t key) {
@@ -28,8 +27,72 @@ std::string Echo(uint8_t key) {
   return std::string(1, static_cast<char>(key));
 }
 
+std::string Grouped(int32_t value) {
+  return common::GroupedDecimalText(value);
+}
+
+// The account's handle, and what the game is doing with it at the moment.
+std::string HandleAndTags(const PlayerRecord& p) {
+  std::string text = p.handle();
+  if (p.isBusy() == 1) text += "  `2(`4busy`2)";
+  if (p.isBattling() == 1) text += "  `2(`4battling/giving item`2)";
+  if (p.isOnNow() == 1) text += "  `2(`4on now`2)";
+  return text;
+}
+
+// Numbers start with their grouped value and store what was typed when the
+// field's type can hold it; texts left alone store nothing.
+const console::Form<PlayerRecord>& AccountForm() {
+  using console::CommandLine;
+  using console::NumberField;
+  using console::SubScreenLine;
+  using console::TextField;
+  using console::ToggleField;
+  using R = PlayerRecord;
+  static const console::Form<PlayerRecord> form{
+      4,
+      {"`%", "`%", console::NumberForm::GroupedText},
+      {
+          TextField<R>('A', "Game Name         : ", 25, &R::handle, &R::setHandle, HandleAndTags),
+          TextField<R>('B', "BBS Name          : ", 40, &R::bbsName, &R::setBbsName),
+          NumberField<R, int32_t>('C', "Gold (in hand)    : ", 14, &R::goldInHand,
+                                  &R::setGoldInHand, Grouped),
+          NumberField<R, int32_t>('D', "Experience        : ", 14, &R::experience,
+                                  &R::setExperience, Grouped),
+          SubScreenLine<R>('E', "Items", ItemsHeHas),
+          SubScreenLine<R>('F', "Byte Variables", ByteVariableEditor),
+          SubScreenLine<R>('G', "Longint Variables", LongVariableEditor),
+          NumberField<R, int16_t>('H', "Players X         : ", 2, &R::playerX, &R::setPlayerX,
+                                  Grouped),
+          NumberField<R, int16_t>('I', "Players Y         : ", 2, &R::playerY, &R::setPlayerY,
+                                  Grouped),
+          NumberField<R, int16_t>('J', "Players Map #     : ", 5, &R::mapNumber, &R::setMapNumber,
+                                  Grouped),
+          ToggleField<R>(
+              'K', "Account Status    : ",
+              [](const R& p) { return std::string(p.isDeleted() == 1 ? "`bDELETED" : "Active"); },
+              [](R& p) { p.setIsDeleted(p.isDeleted() == 0 ? 1 : 0); }),
+          NumberField<R, int32_t>('L', "Last played on day: ", 5, &R::lastPlayedDay,
+                                  &R::setLastPlayedDay, Grouped),
+          ToggleField<R>(
+              'M', "Health Status     : ",
+              [](const R& p) { return std::string(p.isDead() == 1 ? "`bRat Food" : "Alive"); },
+              [](R& p) { p.setIsDead(p.isDead() == 0 ? 1 : 0); }),
+          ToggleField<R>(
+              'N', "Sex is            : ",
+              [](const R& p) { return std::string(p.sex() == 1 ? "Male" : "`#Female"); },
+              [](R& p) { p.setSex(p.sex() == 1 ? 0 : 1); }),
+          NumberField<R, int32_t>('O', "Bank account      : ", 14, &R::bankGold, &R::setBankGold,
+                                  Grouped),
+          CommandLine<R>('S', "Search by name"),
+          CommandLine<R>('[', "Go back an account"),
+          CommandLine<R>(']', "Go forward an account"),
+          CommandLine<R>('Q', "Quit"),
+      }};
+  return form;
+}
+
 void ShowAccount(int current) {
-  const PlayerRecord& p = TheEditingBuffer();
   std::string title = "`r0`c  `r1`%KELP II PLAYER EDITOR`r0`2  Editing player (`%" +
                       common::GroupedDecimalText(current) + " `2of`% " +
                       common::GroupedDecimalText(AccountCount()) + "`2)";
@@ -40,55 +103,7 @@ void ShowAccount(int current) {
              common::GroupedDecimalText(static_cast<int32_t>(inFile)) + ")";
   }
   console::PrintLine(title);
-  console::Print("  `2(`%A`2) Game Name         : `%" + p.handle());
-  if (p.isBusy() == 1) console::Print("  `2(`4busy`2)");
-  if (p.isBattling() == 1) console::Print("  `2(`4battling/giving item`2)");
-  if (p.isOnNow() == 1) console::Print("  `2(`4on now`2)");
-  console::PrintLine("");
-  console::PrintLine("  `2(`%B`2) BBS Name          : `%" + p.bbsName());
-  console::PrintLine("  `2(`%C`2) Gold (in hand)    : `%" +
-                     common::GroupedDecimalText(p.goldInHand()));
-  console::PrintLine("  `2(`%D`2) Experience        : `%" +
-                     common::GroupedDecimalText(p.experience()));
-  console::PrintLine("  `2(`%E`2) Items");
-  console::PrintLine("  `2(`%F`2) Byte Variables");
-  console::PrintLine("  `2(`%G`2) Longint Variables");
-  console::PrintLine("  `2(`%H`2) Players X         : `%" +
-                     common::GroupedDecimalText(p.playerX()));
-  console::PrintLine("  `2(`%I`2) Players Y         : `%" +
-                     common::GroupedDecimalText(p.playerY()));
-  console::PrintLine("  `2(`%J`2) Players Map #     : `%" +
-                     common::GroupedDecimalText(p.mapNumber()));
-  console::Print("  `2(`%K`2) Account Status    : `%");
-  console::PrintLine(p.isDeleted() == 1 ? "`bDELETED" : "Active");
-  console::PrintLine("  `2(`%L`2) Last played on day: `%" +
-                     common::GroupedDecimalText(p.lastPlayedDay()));
-  console::Print("  `2(`%M`2) Health Status     : `%");
-  console::PrintLine(p.isDead() == 1 ? "`bRat Food" : "Alive");
-  console::PrintLine(std::string("  `2(`%N`2) Sex is            : `%") +
-                     (p.sex() == 1 ? "Male" : "`#Female"));
-  console::PrintLine("  `2(`%O`2) Bank account      : `%" +
-                     common::GroupedDecimalText(p.bankGold()));
-  console::PrintLine("  `2(`%S`2) Search by name");
-  console::PrintLine("  `2(`%[`2) Go back an account");
-  console::PrintLine("  `2(`%]`2) Go forward an account");
-  console::PrintLine("  `2(`%Q`2) Quit");
-}
-
-// A number field on the editor's screen: starts with the grouped value,
-// stores what was typed when the field's type can hold it.
-template <typename Number>
-void EditNumber(int row, int length, Number value, void (PlayerRecord::*set)(Number)) {
-  const console::NumberAnswer<Number> answer = console::InputNumber(
-      kFieldColumn, row, length, 1, 15, value, console::NumberForm::GroupedText);
-  if (answer.Accepted()) (TheEditingBuffer().*set)(answer.value);
-}
-
-// A text field on the editor's screen; a field left alone stores nothing.
-void EditText(int row, int length, const std::string& value,
-              void (PlayerRecord::*set)(std::string_view)) {
-  const console::TextAnswer answer = console::InputText(kFieldColumn, row, length, 1, 15, value);
-  if (answer.edited) (TheEditingBuffer().*set)(answer.text);
+  console::DrawForm(AccountForm(), TheEditingBuffer());
 }
 
 // The search of key S. Candidates are looked at without disturbing the
@@ -100,7 +115,7 @@ int SearchForPlayer() {
   console::PrintLine(Echo(mode) + "`\\");
   const bool byHandle = mode == 'H';
   console::Print(byHandle ? "  `2Enter handle : `%" : "  `2Enter BBS Name : `%");
-  const std::string typed = console::InputText(0, 0, 30, 1, 15, "").text;
+  const std::string typed = console::InputText(console::AtCursor(30), "").text;
   console::PrintLine("`\\");
 
   // Colour codes and letter case count on neither side; an empty search
@@ -141,13 +156,13 @@ void ItemsHeHas() {
     }
     console::PrintLine("");
     console::Print("  Enter # of item to change, enter to quit: ");
-    n = console::InputNumber<int32_t>(0, 0, 2, 1, 15, 0).value;
+    n = console::InputNumber<int32_t>(console::AtCursor(2), 0).value;
     if (n >= 1 && n <= kMaxItemCounts) {
       console::PrintLine("");
       console::Print("  `2How many `0" + items::ItemDef(table, n).itemName() +
                      "`2's should he have? ");
       const console::NumberAnswer<int16_t> amount =
-          console::InputNumber(0, 0, 5, 1, 15, player.itemCount(n));
+          console::InputNumber(console::AtCursor(5), player.itemCount(n));
       if (amount.Accepted()) player.setItemCount(n, amount.value);
     }
   } while (n != 0);
@@ -182,57 +197,14 @@ void PlayerEditor() {
   LoadAccountList();
   if (AccountCount() == 0) return;
   int current = 1;
-  console::HotKeyPrompt("", 0, 0, 1);
+  console::PutMarkerOn(1);
   ReadAccount(current);
   PlayerRecord& p = TheEditingBuffer();
   for (;;) {
     ShowAccount(current);
-    switch (console::HotKeyPrompt(kEditorKeys, 1, 4, 0)) {
-      case 'A':
-        EditText(4, 25, p.handle(), &PlayerRecord::setHandle);
-        break;
-      case 'B':
-        EditText(5, 40, p.bbsName(), &PlayerRecord::setBbsName);
-        break;
-      case 'C':
-        EditNumber(6, 14, p.goldInHand(), &PlayerRecord::setGoldInHand);
-        break;
-      case 'D':
-        EditNumber(7, 14, p.experience(), &PlayerRecord::setExperience);
-        break;
-      case 'E':
-        ItemsHeHas();
-        break;
-      case 'F':
-        ByteVariableEditor();
-        break;
-      case 'G':
-        LongVariableEditor();
-        break;
-      case 'H':
-        EditNumber(11, 2, p.playerX(), &PlayerRecord::setPlayerX);
-        break;
-      case 'I':
-        EditNumber(12, 2, p.playerY(), &PlayerRecord::setPlayerY);
-        break;
-      case 'J':
-        EditNumber(13, 5, p.mapNumber(), &PlayerRecord::setMapNumber);
-        break;
-      case 'K':
-        p.setIsDeleted(p.isDeleted() == 0 ? 1 : 0);
-        break;
-      case 'L':
-        EditNumber(15, 5, p.lastPlayedDay(), &PlayerRecord::setLastPlayedDay);
-        break;
-      case 'M':
-        p.setIsDead(p.isDead() == 0 ? 1 : 0);
-        break;
-      case 'N':
-        p.setSex(p.sex() == 1 ? 0 : 1);
-        break;
-      case 'O':
-        EditNumber(18, 14, p.bankGold(), &PlayerRecord::setBankGold);
-        break;
+    const uint8_t key = console::FormPrompt(AccountForm());
+    if (console::ActOnField(AccountForm(), p, key)) continue;
+    switch (key) {
       case 'S':
         // The account shown is written before another is shown, as with
         // [ and ]; when none is chosen it stays on the screen as edited.

@@ -70,13 +70,13 @@ void RunVariableEditor(const VariableKind& kind) {
     }
     console::PrintLine("");
     console::Print("  Enter # of variable to change, enter to quit: ");
-    n = console::InputNumber<int32_t>(0, 0, 2, 1, 15, 0).value;
+    n = console::InputNumber<int32_t>(console::AtCursor(2), 0).value;
     if (n >= 1 && n <= kMaxVariables) {
       console::PrintLine("");
       console::Print("  `2What is variable `0" + common::GroupedDecimalText(n) + kind.valuePrompt);
       // A value the variable cannot hold is refused, never stored cut down.
       const console::NumberAnswer<int32_t> value = console::InputNumberWithin(
-          0, 0, kind.valueLength, 1, 15, kind.get(player, n), kind.limits);
+          console::AtCursor(kind.valueLength), kind.get(player, n), kind.limits);
       if (value.Accepted()) kind.set(player, n, value.value);
     }
   } while (n != 0);

@@ -51,7 +51,7 @@ void StartUp(std::string dataDirectory) {
   world::InitMapState();
   console::SetBackground(0);
   state.nodesConfigured = nodes::CheckNodesConfigured();
-  console::HotKeyPrompt("", 0, 0, 1);
+  console::PutMarkerOn(1);
 }
 
 void ShowMainMenu() {
@@ -146,7 +146,7 @@ void RunConfigurator(std::string dataDirectory) {
     if (key == 27 || key == 'Q') QuitAndSave();
     if (RunEntry(key)) {
       auto number = static_cast<int>(kMenuKeys.find(static_cast<char>(key)) + 1);
-      console::HotKeyPrompt("", 0, 0, number);
+      console::PutMarkerOn(number);
     }
   }
 }

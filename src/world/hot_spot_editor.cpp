@@ -28,7 +28,7 @@ constexpr int kFieldForeground = 15;
 // Asks for a text field; the new text, or nothing when it was left alone.
 std::optional<std::string> AskText(int column, int row, int maxLength, const std::string& initial) {
   const console::TextAnswer answer =
-      console::InputText(column, row, maxLength, kFieldBackground, kFieldForeground, initial);
+      console::InputText({column, row, maxLength, kFieldBackground, kFieldForeground}, initial);
   if (!answer.edited) return std::nullopt;
   return answer.text;
 }
@@ -37,8 +37,9 @@ std::optional<std::string> AskText(int column, int row, int maxLength, const std
 // nothing when it was left alone or does not fit.
 template <typename Number>
 std::optional<Number> AskNumber(int column, int row, int maxLength, Number value) {
-  const console::NumberAnswer<Number> answer = console::InputNumber(
-      column, row, maxLength, kFieldBackground, kFieldForeground, value, console::NumberForm::Text);
+  const console::NumberAnswer<Number> answer =
+      console::InputNumber({column, row, maxLength, kFieldBackground, kFieldForeground}, value,
+                           console::NumberForm::Text);
   if (!answer.Accepted()) return std::nullopt;
   return answer.value;
 }

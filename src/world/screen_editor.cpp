@@ -447,13 +447,13 @@ void Editor::LoadFromFile() {
   console::Print("`2`r0Load map record from what file? ");
   // A path longer than the field shows only its start; left alone, it
   // still names the whole path, never a shorter one.
-  const console::TextAnswer answer = console::InputText(0, 0, 40, 1, 15, game::ImportPath());
+  const console::TextAnswer answer = console::InputText(console::AtCursor(40), game::ImportPath());
   if (answer.edited) game::SetImportPath(answer.text);
   console::MoveCursor(3, 24);
   console::Print("`2`r0Ok, fine - what is the physical record # of the map to load? ");
   // Record numbers are signed 16-bit: a larger one is refused, never taken
   // as another record's number.
-  const console::NumberAnswer<int16_t> n = console::InputNumber<int16_t>(0, 0, 5, 1, 15, 0);
+  const console::NumberAnswer<int16_t> n = console::InputNumber<int16_t>(console::AtCursor(5), 0);
   if (n.value > 0 && !game::ImportPath().empty()) {
     // A typo never ends the session: what failed is said, and the painting
     // on the screen stays.
@@ -603,8 +603,7 @@ std::string Editor::AskArtPath(const char* prompt) {
   console::MoveCursor(3, 24);
   console::Print(prompt);
   // As at L: a long path left alone still names the whole path.
-  const std::string answer =
-      console::InputText(0, 0, kArtFieldLength, 1, 15, artPath).text;
+  const std::string answer = console::InputText(console::AtCursor(kArtFieldLength), artPath).text;
   if (!answer.empty()) artPath = answer;
   console::MoveCursor(3, 24);
   console::Print(FitToWidth("`r0", 77));

@@ -116,7 +116,7 @@ void ForceRecord(int block) {
   // A block holds a signed 16-bit record number: a number outside that is
   // refused, and a field left alone (-32768 shows as -3276) keeps the block.
   const console::NumberAnswer<int16_t> record = console::InputNumber(
-      0, 0, 5, 5, 15, TheWorldRecord().blockMap(block), console::NumberForm::Text);
+      {0, 0, 5, 5, 15}, TheWorldRecord().blockMap(block), console::NumberForm::Text);
   if (!record.Accepted()) return;
   LoadWorld();
   TheWorldRecord().setBlockMap(block, record.value);
@@ -129,7 +129,7 @@ bool Extract(int block) {
   console::Print("`2`r0Save/append this map to what file? ");
   // A path longer than the field shows cut; left alone it stays whole.
   const console::TextAnswer answer =
-      console::InputText(0, 0, kExportFieldLength, 1, 15, game::ExportPath());
+      console::InputText(console::AtCursor(kExportFieldLength), game::ExportPath());
   if (answer.edited) game::SetExportPath(answer.text);
   console::MoveCursor(3, kCommandRow);
   if (game::ExportPath().empty()) return false;

@@ -42,7 +42,7 @@ class FieldsTest : public testing_support::ConsoleTest {
   // A text field at column 10, row 5, white on blue.
   console::TextAnswer Text(std::string_view initial, int maxLength, std::vector<Key> script) {
     for (Key k : script) keys.Press(k);
-    console::TextAnswer answer = console::InputText(10, 5, maxLength, 1, 15, initial);
+    console::TextAnswer answer = console::InputText({10, 5, maxLength}, initial);
     EXPECT_EQ(keys.Remaining(), 0u);
     return answer;
   }
@@ -51,7 +51,7 @@ class FieldsTest : public testing_support::ConsoleTest {
                                         NumberForm form = NumberForm::Digits) {
     for (Key k : script) keys.Press(k);
     const console::NumberAnswer<int32_t> answer =
-        console::InputNumberWithin(10, 5, maxLength, 1, 15, initial, limits, form);
+        console::InputNumberWithin({10, 5, maxLength}, initial, limits, form);
     EXPECT_EQ(keys.Remaining(), 0u);
     return answer;
   }
@@ -173,7 +173,7 @@ TEST_F(FieldsTest, FirstKeyWipesTheOldValueFromTheScreen) {
   keys.Press({Char('S'), kEnter});
   WatchedKeys watched(keys);
   platform::SetKeySource(&watched);
-  const std::string result = console::InputText(10, 5, 30, 1, 15, "Dagger").text;
+  const std::string result = console::InputText({10, 5, 30}, "Dagger").text;
 
   ASSERT_EQ(watched.seen.size(), 2u);
   const console::Screen& before = watched.seen[0];
@@ -280,9 +280,9 @@ TEST_F(FieldsTest, NumberResults) {
 // The type stored gives the limits.
 TEST_F(FieldsTest, NumberFieldTakesTheLimitsOfItsType) {
   keys.Type("40000\r");
-  EXPECT_EQ(console::InputNumber<int16_t>(10, 5, 5, 1, 15, 12).value, 12);
+  EXPECT_EQ(console::InputNumber<int16_t>({10, 5, 5}, 12).value, 12);
   keys.Type("40000\r");
-  const console::NumberAnswer<uint16_t> wide = console::InputNumber<uint16_t>(10, 5, 5, 1, 15, 12);
+  const console::NumberAnswer<uint16_t> wide = console::InputNumber<uint16_t>({10, 5, 5}, 12);
   EXPECT_TRUE(wide.Accepted());
   EXPECT_EQ(wide.value, 40000);
   EXPECT_EQ(screen().bells, 1u);
@@ -303,13 +303,13 @@ TEST_F(FieldsTest, InsertModeCarriesToTheNextField) {
   keys.Press({kRight, Char('7'), kEnter});
   WatchedKeys watched(keys);
   platform::SetKeySource(&watched);
-  EXPECT_EQ(console::InputNumber(10, 6, 10, 1, 15, 25).value, 27);
+  EXPECT_EQ(console::InputNumber({10, 6, 10}, 25).value, 27);
   EXPECT_EQ(watched.seen.front().cursorShape, CursorShape::Block);
 
   keys.Press({kInsert, kEnter});
   WatchedKeys back(keys);
   platform::SetKeySource(&back);
-  console::InputText(10, 7, 10, 1, 15, "x");
+  console::InputText({10, 7, 10}, "x");
   EXPECT_EQ(back.seen[0].cursorShape, CursorShape::Block);
   EXPECT_EQ(back.seen[1].cursorShape, CursorShape::Underline);
   EXPECT_TRUE(console::InsertMode());
@@ -319,7 +319,7 @@ TEST_F(FieldsTest, ColourCodesShowAsTypedWhileEditingAndColouredAfterEnter) {
   keys.Press({kEnter});
   WatchedKeys watched(keys);
   platform::SetKeySource(&watched);
-  const std::string result = console::InputText(10, 5, 10, 1, 15, "`4Red").text;
+  const std::string result = console::InputText({10, 5, 10}, "`4Red").text;
 
   EXPECT_EQ(watched.seen[0].RowText(5).substr(9, 11), "`4Red      ");
   EXPECT_EQ(result, "`4Red");
@@ -345,7 +345,7 @@ TEST_F(FieldsTest, ValueLongerThanFieldIsShownCut) {
   keys.Press({kEsc});
   WatchedKeys watched(keys);
   platform::SetKeySource(&watched);
-  const std::string result = console::InputText(10, 5, 5, 1, 15, "ABCDEFGH").text;
+  const std::string result = console::InputText({10, 5, 5}, "ABCDEFGH").text;
   EXPECT_EQ(watched.seen[0].RowText(5).substr(9, 7), "ABCDE  ");
   EXPECT_EQ(result, "ABCDEFGH");
 }
@@ -356,14 +356,14 @@ TEST_F(FieldsTest, ZeroOrLessBackgroundUsesCurrentColours) {
   keys.Press({kEnter});
   WatchedKeys watched(keys);
   platform::SetKeySource(&watched);
-  console::InputText(10, 5, 5, 0, 4, "ab");
+  console::InputText({10, 5, 5, 0, 4}, "ab");
   EXPECT_EQ(watched.seen[0].At(10, 5).attr, 0x2e);
 }
 
 TEST_F(FieldsTest, FieldStartsAtTheCursorWithoutAPlace) {
   console::MoveCursor(20, 9);
   keys.Press(kEnter);
-  const std::string result = console::InputText(0, 5, 5, 1, 15, "here").text;
+  const std::string result = console::InputText({0, 5, 5}, "here").text;
   EXPECT_EQ(Cells(20, 9, 4), "here");
   EXPECT_EQ(result, "here");
 }
@@ -381,7 +381,7 @@ TEST_F(FieldsTest, OddWidthsStayOnTheScreen) {
     console::WriteRaw("marker");
     for (Key k : Typed(std::string(90, 'z'), {kEnd, Char('y'), kBackspace, kEnter})) keys.Press(k);
     const std::string result =
-        console::InputText(o.column, o.row, o.maxLength, 1, 15, std::string(300, 'a')).text;
+        console::InputText({o.column, o.row, o.maxLength}, std::string(300, 'a')).text;
     EXPECT_EQ(Cells(1, 24, 6), "marker");
     EXPECT_LE(result.size(), static_cast<size_t>(std::max(0, 81 - o.column)));
   }
