@@ -12,7 +12,6 @@
 #include "console/keys.h"
 #include "console/print.h"
 #include "game/data_directory.h"
-#include "items/item_file.h"
 #include "players/player_file.h"
 #include "players/variable_editors.h"
 
@@ -140,33 +139,6 @@ int SearchForPlayer() {
 }
 
 }  // namespace
-
-void ItemsHeHas() {
-  PlayerRecord& player = TheEditingBuffer();
-  items::ItemTable& table = items::TheItemTable();
-  int32_t n = 0;
-  do {
-    console::PrintLine("`r0`c  `r1`%Items he has...`r0");
-    console::PrintLine("");
-    for (int k = 1; k <= kMaxItemCounts; ++k) {
-      if (player.itemCount(k) == 0) continue;
-      console::PrintLine("  `2Item " + common::GroupedDecimalText(k) + " - `0" +
-                         items::ItemDef(table, k).itemName() + "`2 (amount: `%" +
-                         common::GroupedDecimalText(player.itemCount(k)) + "`2)");
-    }
-    console::PrintLine("");
-    console::Print("  Enter # of item to change, enter to quit: ");
-    n = console::InputNumber<int32_t>(console::AtCursor(2), 0).value;
-    if (n >= 1 && n <= kMaxItemCounts) {
-      console::PrintLine("");
-      console::Print("  `2How many `0" + items::ItemDef(table, n).itemName() +
-                     "`2's should he have? ");
-      const console::NumberAnswer<int16_t> amount =
-          console::InputNumber(console::AtCursor(5), player.itemCount(n));
-      if (amount.Accepted()) player.setItemCount(n, amount.value);
-    }
-  } while (n != 0);
-}
 
 // Writes the account shown back. When the game replaced TRADER.DAT meanwhile
 // and the account is gone or is another player's, nothing is written: the

@@ -5,7 +5,5 @@
 namespace players {
 
 void PlayerEditor();
-// The items the account in the editing buffer carries (key E).
-void ItemsHeHas();
 
 }  // namespace players

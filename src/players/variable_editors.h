@@ -1,7 +1,8 @@
 #pragma once
-// The screens of the player editor's F and G keys: the account's byte and
-// long variables, listed by the names that VARLIST.DAT gives them and set by
-// number. Changes go to the editing buffer only.
+// The screens of the player editor's E, F and G keys: the account's items
+// by count, and its byte and long variables, listed by the names that
+// VARLIST.DAT gives them; each set by number. Changes go to the editing
+// buffer only.
 #include <array>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ void LoadVariableNames(std::string_view marker);
 // One line of VARLIST.DAT as LoadVariableNames reads it.
 void TakeVariableLine(std::string line, std::string_view marker, VariableNameTable& names);
 
+// The items the account carries (key E), by count.
+void ItemsHeHas();
 void ByteVariableEditor();
 void LongVariableEditor();
 
