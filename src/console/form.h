@@ -61,22 +61,22 @@ std::string FormLineStart(const FormStyle& style, char key, std::string_view lab
 // The column just after a line's start as it shows.
 int ColumnAfter(std::string_view lineStart);
 
-// A text field through the record's accessors, shown as it is unless
-// show says more.
+// A text field through the record's accessors (member functions or any
+// callables), shown as it is unless show says more.
 template <typename Record>
 FormField<Record> TextField(char key, std::string_view label, int width,
-                            std::string (Record::*get)() const,
-                            void (Record::*set)(std::string_view),
+                            std::function<std::string(const Record&)> get,
+                            std::function<void(Record&, std::string_view)> set,
                             std::function<std::string(const Record&)> show = nullptr) {
-  if (!show) show = [get](const Record& r) { return (r.*get)(); };
+  if (!show) show = get;
   return {key,
           label,
           FormKind::Text,
           width,
           std::move(show),
           [get, set](Record& r, const FieldPlace& place, NumberForm) {
-            const TextAnswer answer = InputText(place, (r.*get)());
-            if (answer.edited) (r.*set)(answer.text);
+            const TextAnswer answer = InputText(place, get(r));
+            if (answer.edited) set(r, answer.text);
           }};
 }
 
@@ -130,6 +130,18 @@ std::string HotKeys(const Form<Record>& form) {
 template <typename Record>
 void DrawForm(const Form<Record>& form, const Record& record);
 
+// Where the field of key's line opens: just after its label.
+template <typename Record>
+FieldPlace FieldPlaceOf(const Form<Record>& form, uint8_t key) {
+  for (size_t index = 0; index < form.fields.size(); ++index) {
+    const FormField<Record>& field = form.fields[index];
+    if (static_cast<uint8_t>(field.key) != key) continue;
+    return {ColumnAfter(FormLineStart(form.style, field.key, field.label)),
+            form.firstRow + static_cast<int>(index), field.width};
+  }
+  return {};
+}
+
 // The field of key, or nullptr.
 template <typename Record>
 const FormField<Record>* FieldOf(const Form<Record>& form, uint8_t key) {
@@ -147,16 +159,10 @@ uint8_t FormPrompt(const Form<Record>& form);
 // editor acts on.
 template <typename Record>
 bool ActOnField(const Form<Record>& form, Record& record, uint8_t key) {
-  for (size_t index = 0; index < form.fields.size(); ++index) {
-    const FormField<Record>& field = form.fields[index];
-    if (static_cast<uint8_t>(field.key) != key) continue;
-    if (field.kind == FormKind::Command || !field.act) return false;
-    const FieldPlace place{ColumnAfter(FormLineStart(form.style, field.key, field.label)),
-                           form.firstRow + static_cast<int>(index), field.width};
-    field.act(record, place, form.style.numberForm);
-    return true;
-  }
-  return false;
+  const FormField<Record>* field = FieldOf(form, key);
+  if (field == nullptr || field->kind == FormKind::Command || !field->act) return false;
+  field->act(record, FieldPlaceOf(form, key), form.style.numberForm);
+  return true;
 }
 
 // ---- template definitions --------------------------------------------------

@@ -17,6 +17,7 @@
 #include "common/format.h"
 #include "console/console.h"
 #include "console/fields.h"
+#include "console/form.h"
 #include "console/keys.h"
 #include "console/print.h"
 #include "game/data_directory.h"
@@ -75,12 +76,32 @@ bool BeginsWith(const std::string& text, char ch) {
   return !text.empty() && text.front() == ch;
 }
 
-// Shows the value after a line's keyword and puts the keyword back in front
-// of it, so the line always carries its keyword once it has been on screen.
-std::string ValueAfterRestoringKeyword(int k, std::string_view keyword) {
-  const std::string value = After(Node().line(k), keyword.size());
-  SetNodeLine(k, std::string(keyword) + value);
-  return value;
+// The lines that carry a keyword before their value, as the screen shows them.
+struct KeywordLine {
+  int k;
+  std::string_view keyword;
+};
+constexpr std::array<KeywordLine, 3> kKeywordLines = {{
+    {2, "BBSNAME "},
+    {3, "BBSTYPE "},
+    {13, "BBSDROP "},
+}};
+constexpr std::string_view kLockedSpeedKeyword = "LOCKBAUD ";
+constexpr std::string_view kPortNotLocked = "LOCKBAUD 0";
+
+// Whether line 6 said the port is not locked when the screen was drawn.
+bool portNotLocked = false;
+
+// Drawing the screen rewrites the lines of kKeywordLines, and line 6 unless
+// the port is not locked: the keyword goes back in front of the value, so
+// the line always carries its keyword once it has been on screen.
+void PutKeywordsBack(NodeConfig& node) {
+  for (const KeywordLine& line : kKeywordLines)
+    SetNodeLine(line.k, std::string(line.keyword) + After(node.line(line.k), line.keyword.size()));
+  portNotLocked = node.line(6) == kPortNotLocked;
+  if (!portNotLocked)
+    SetNodeLine(6,
+                std::string(kLockedSpeedKeyword) + After(node.line(6), kLockedSpeedKeyword.size()));
 }
 
 void Load() {
@@ -277,6 +298,82 @@ void Toggle(int k, std::string_view on, std::string_view off) {
   SetNodeLine(k, BeginsWith(Node().line(k), ';') ? on : off);
 }
 
+// The value after a line's keyword, as the screen shows it.
+std::string ValueOf(const NodeConfig& node, int k, size_t keywordLength) {
+  return After(node.line(k), keywordLength);
+}
+
+std::string NoWhenStarts(const NodeConfig& node, int k, char ch) {
+  return BeginsWith(node.line(k), ch) ? "No!" : "Yes!";
+}
+
+// A line switched off by a leading ';'.
+console::FormField<NodeConfig> SwitchLine(char key, std::string_view label, int k,
+                                          std::string_view on, std::string_view off, char noWhen) {
+  return console::ToggleField<NodeConfig>(
+      key, label, [k, noWhen](const NodeConfig& node) { return NoWhenStarts(node, k, noWhen); },
+      [k, on, off](NodeConfig&) { Toggle(k, on, off); });
+}
+
+// A text line of its keyword and value; the field holds the value.
+console::FormField<NodeConfig> KeywordTextLine(char key, std::string_view label, int k,
+                                               std::string_view keyword) {
+  return console::TextField<NodeConfig>(
+      key, label, 40,
+      [k, keyword](const NodeConfig& node) { return ValueOf(node, k, keyword.size()); },
+      [k, keyword](NodeConfig&, std::string_view text) {
+        SetNodeLine(k, std::string(keyword) + std::string(text));
+      });
+}
+
+const console::Form<NodeConfig>& NodeForm() {
+  using console::CommandLine;
+  using console::SubScreenLine;
+  using console::ToggleField;
+  using R = NodeConfig;
+  static const console::Form<NodeConfig> form{
+      5,
+      {"`0", "`%", console::NumberForm::Digits},
+      {
+          // The node's number: the node shown is written, then another one
+          // loaded; the editor's own to act on.
+          {'1', "`0Node Number      : ", console::FormKind::Command, 3,
+           [](const R& node) { return common::DecimalText(node.currentNode); }, nullptr},
+          KeywordTextLine('2', "`0BBS Name         : ", 2, "BBSNAME "),
+          {'3', "`0BBS Software     : ", console::FormKind::SubScreen, 0,
+           [](const R& node) { return ValueOf(node, 3, 8); },
+           [](R&, const console::FieldPlace&, console::NumberForm) { BbsTypeScreen(); }},
+          KeywordTextLine('4', "`0Path To Drop File: ", 13, "BBSDROP "),
+          ToggleField<R>(
+              '5', "`0Fossil/Internal  : ", [](const R& node) { return FossilText(node.line(5)); },
+              [](R&) { ToggleFossil(); }),
+          {'6', "`0Locked Port Speed: ", console::FormKind::SubScreen, 0,
+           [](const R& node) {
+             return portNotLocked ? std::string("Port Not Locked")
+                                  : ValueOf(node, 6, kLockedSpeedKeyword.size());
+           },
+           [](R&, const console::FieldPlace&, console::NumberForm) { LockedSpeedScreen(); }},
+          {'7', "`0Comport          : ", console::FormKind::SubScreen, 0,
+           [](const R& node) { return ComPortText(node.line(4)); },
+           [](R&, const console::FieldPlace&, console::NumberForm) { ComPortScreen(); }},
+          SwitchLine('8', "`0Send Open Comports Command?  : ", 14, "NOOPEN", ";UNUSED", 'N'),
+          SwitchLine('9', "`0Send Reset Comports Command? : ", 15, "NORESET", ";UNUSED", 'N'),
+          SwitchLine('A', "`0Use Special ANSI Settings?   : ", 10, "COLOR1", ";NODE1", ';'),
+          ToggleField<R>(
+              'B', "`0Use direct screen writes?    : ",
+              [](const R& node) {
+                return std::string(BeginsWith(node.line(11), ';') ? "Yes!" : "No!");
+              },
+              [](R&) { Toggle(11, "NODIRECT", ";NODIRECT"); }),
+          CommandLine<R>('C', "`0Copy setup from another QX game.  (KELP & QXREADER)"),
+          SwitchLine('D', "`0Use secondary ASYNC commands?: ", 16, "SUPEROPEN", ";UNUSED", ';'),
+          CommandLine<R>('[', "`0Go back a node"),
+          CommandLine<R>(']', "`0Go forward a node"),
+          CommandLine<R>('Q', "`0Quit To Main"),
+      }};
+  return form;
+}
+
 enum class Next { Prompt, Draw, LoadAndDraw, Leave };
 
 // Makes node the current one; the node left has been written.
@@ -288,54 +385,23 @@ Next MoveTo(int32_t node) {
 
 Next Act(uint8_t key) {
   NodeConfig& node = Node();
+  if (const console::FormField<NodeConfig>* field = console::FieldOf(NodeForm(), key)) {
+    // A text field leaves the rest of the screen as it is; a flip or a
+    // screen of its own draws it again.
+    if (console::ActOnField(NodeForm(), node, key))
+      return field->kind == console::FormKind::Text ? Next::Prompt : Next::Draw;
+  }
   switch (key) {
     case '1': {
       WriteNodeFile(node.currentNode);
       // Node 1000 shows as 100 in the field: left alone, it stays node 1000.
       const console::NumberAnswer<int16_t> typed =
-          console::InputNumber({26, 5, 3}, node.currentNode);
+          console::InputNumber(console::FieldPlaceOf(NodeForm(), '1'), node.currentNode);
       return MoveTo(typed.Accepted() ? typed.value : node.currentNode);
     }
-    case '2': {
-      const console::TextAnswer text = console::InputText({26, 6, 40}, After(node.line(2), 8));
-      if (text.edited) SetNodeLine(2, "BBSNAME " + text.text);
-      return Next::Prompt;
-    }
-    case '3':
-      BbsTypeScreen();
-      return Next::Draw;
-    case '4': {
-      const console::TextAnswer text = console::InputText({26, 8, 40}, After(node.line(13), 8));
-      if (text.edited) SetNodeLine(13, "BBSDROP " + text.text);
-      return Next::Prompt;
-    }
-    case '5':
-      ToggleFossil();
-      return Next::Draw;
-    case '6':
-      LockedSpeedScreen();
-      return Next::Draw;
-    case '7':
-      ComPortScreen();
-      return Next::Draw;
-    case '8':
-      Toggle(14, "NOOPEN", ";UNUSED");
-      return Next::Draw;
-    case '9':
-      Toggle(15, "NORESET", ";UNUSED");
-      return Next::Draw;
-    case 'A':
-      Toggle(10, "COLOR1", ";NODE1");
-      return Next::Draw;
-    case 'B':
-      Toggle(11, "NODIRECT", ";NODIRECT");
-      return Next::Draw;
     case 'C':
       CopyScreen();
       return Next::LoadAndDraw;
-    case 'D':
-      Toggle(16, "SUPEROPEN", ";UNUSED");
-      return Next::Draw;
     case '[':
       if (node.currentNode <= 0) return Next::Prompt;
       WriteNodeFile(node.currentNode);
@@ -356,35 +422,10 @@ Next Act(uint8_t key) {
 }  // namespace
 
 void DrawNodeScreen() {
-  NodeConfig& node = Node();
-  const std::string name = ValueAfterRestoringKeyword(2, "BBSNAME ");
-  const std::string type = ValueAfterRestoringKeyword(3, "BBSTYPE ");
-  const std::string drop = ValueAfterRestoringKeyword(13, "BBSDROP ");
-  const std::string speed =
-      node.line(6) == "LOCKBAUD 0" ? "Port Not Locked" : ValueAfterRestoringKeyword(6, "LOCKBAUD ");
+  PutKeywordsBack(Node());
   console::PrintLine("`c               `r1`%              EDITING NODE SETUP                ");
   console::PrintLine("`r0");
-  console::PrintLine("  `2(`01`2) `0Node Number      : `%" + common::DecimalText(node.currentNode));
-  console::PrintLine("  `2(`02`2) `0BBS Name         : `%" + name);
-  console::PrintLine("  `2(`03`2) `0BBS Software     : `%" + type);
-  console::PrintLine("  `2(`04`2) `0Path To Drop File: `%" + drop);
-  console::PrintLine("  `2(`05`2) `0Fossil/Internal  : `%" + FossilText(node.line(5)));
-  console::PrintLine("  `2(`06`2) `0Locked Port Speed: `%" + speed);
-  console::PrintLine("  `2(`07`2) `0Comport          : `%" + ComPortText(node.line(4)));
-  console::PrintLine("  `2(`08`2) `0Send Open Comports Command?  : `%" +
-                     std::string(BeginsWith(node.line(14), 'N') ? "No!" : "Yes!"));
-  console::PrintLine("  `2(`09`2) `0Send Reset Comports Command? : `%" +
-                     std::string(BeginsWith(node.line(15), 'N') ? "No!" : "Yes!"));
-  console::PrintLine("  `2(`0A`2) `0Use Special ANSI Settings?   : `%" +
-                     std::string(BeginsWith(node.line(10), ';') ? "No!" : "Yes!"));
-  console::PrintLine("  `2(`0B`2) `0Use direct screen writes?    : `%" +
-                     std::string(BeginsWith(node.line(11), ';') ? "Yes!" : "No!"));
-  console::PrintLine("  `2(`0C`2) `0Copy setup from another QX game.  (KELP & QXREADER)");
-  console::PrintLine("  `2(`0D`2) `0Use secondary ASYNC commands?: `%" +
-                     std::string(BeginsWith(node.line(16), ';') ? "No!" : "Yes!"));
-  console::PrintLine("  `2(`0[`2) `0Go back a node");
-  console::PrintLine("  `2(`0]`2) `0Go forward a node");
-  console::PrintLine("  `2(`0Q`2) `0Quit To Main");
+  console::DrawForm(NodeForm(), Node());
 }
 
 std::string DefaultCopyDirectory() {
@@ -412,7 +453,7 @@ void NodeSetupEditor() {
   for (Next next = Next::Draw; next != Next::Leave;) {
     if (next == Next::LoadAndDraw) Load();
     if (next != Next::Prompt) DrawNodeScreen();
-    const uint8_t key = console::HotKeyPrompt("123456789ABCD[]Q", 1, 5, 0);
+    const uint8_t key = console::FormPrompt(NodeForm());
     next = key == kEscape ? Next::Prompt : Act(key);
   }
 }
