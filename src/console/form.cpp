@@ -1,8 +1,6 @@
 #include "console/form.h"
 
 #include "common/format.h"
-#include "console/keys.h"
-#include "console/print.h"
 
 namespace console {
 
@@ -12,14 +10,6 @@ std::string FormLineStart(const FormStyle& style, char key, std::string_view lab
 
 int ColumnAfter(std::string_view lineStart) {
   return 1 + static_cast<int>(common::VisibleText(lineStart).size());
-}
-
-void PrintFormLine(const std::string& text) {
-  PrintLine(text);
-}
-
-uint8_t FormHotKeyPrompt(std::string_view keys, int firstRow) {
-  return HotKeyPrompt(keys, 1, firstRow, 0);
 }
 
 }  // namespace console

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "console/fields.h"
+#include "console/keys.h"
+#include "console/print.h"
 
 namespace console {
 
@@ -128,7 +130,13 @@ std::string HotKeys(const Form<Record>& form) {
 
 // Prints every line of the form, from where the cursor stands.
 template <typename Record>
-void DrawForm(const Form<Record>& form, const Record& record);
+void DrawForm(const Form<Record>& form, const Record& record) {
+  for (const FormField<Record>& field : form.fields) {
+    std::string line = FormLineStart(form.style, field.key, field.label);
+    if (field.show) line += std::string(form.style.valueColour) + field.show(record);
+    PrintLine(line);
+  }
+}
 
 // Where the field of key's line opens: just after its label.
 template <typename Record>
@@ -152,7 +160,9 @@ const FormField<Record>* FieldOf(const Form<Record>& form, uint8_t key) {
 
 // The form's hot-key prompt, the marker on the first line's row.
 template <typename Record>
-uint8_t FormPrompt(const Form<Record>& form);
+uint8_t FormPrompt(const Form<Record>& form) {
+  return HotKeyPrompt(HotKeys(form), 1, form.firstRow, 0);
+}
 
 // Acts on key as its field says: opens the field at its place, flips or
 // runs it. False for a command line's key or a key of no line, which the
@@ -163,25 +173,6 @@ bool ActOnField(const Form<Record>& form, Record& record, uint8_t key) {
   if (field == nullptr || field->kind == FormKind::Command || !field->act) return false;
   field->act(record, FieldPlaceOf(form, key), form.style.numberForm);
   return true;
-}
-
-// ---- template definitions --------------------------------------------------
-
-void PrintFormLine(const std::string& text);
-uint8_t FormHotKeyPrompt(std::string_view keys, int firstRow);
-
-template <typename Record>
-void DrawForm(const Form<Record>& form, const Record& record) {
-  for (const FormField<Record>& field : form.fields) {
-    std::string line = FormLineStart(form.style, field.key, field.label);
-    if (field.show) line += std::string(form.style.valueColour) + field.show(record);
-    PrintFormLine(line);
-  }
-}
-
-template <typename Record>
-uint8_t FormPrompt(const Form<Record>& form) {
-  return FormHotKeyPrompt(HotKeys(form), form.firstRow);
 }
 
 }  // namespace console
