@@ -33,6 +33,15 @@ std::string Grouped(int32_t value) {
 // The account's handle, and what the game is doing with it at the moment.
 std::string HandleAndTags(const PlayerRecord& p) {
   std::string text = p.handle();
+  // A backquote that ends the handle shows as nothing, as at the end of any
+  // text printed; before a tag it would take the tag's first blank with it.
+  bool lone = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '`') continue;
+    if (i + 1 == text.size()) lone = true;
+    ++i;
+  }
+  if (lone) text.pop_back();
   if (p.isBusy() == 1) text += "  `2(`4busy`2)";
   if (p.isBattling() == 1) text += "  `2(`4battling/giving item`2)";
   if (p.isOnNow() == 1) text += "  `2(`4on now`2)";

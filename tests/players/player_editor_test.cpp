@@ -82,6 +82,18 @@ TEST_F(PlayerEditorTest, ShowsTheAccountOnItsRows) {
   EXPECT_EQ(ReadBytes(Trader()), testing_support::FileOf(accounts));
 }
 
+// A backquote that ends the handle shows as nothing and leaves the tags
+// after it whole.
+TEST_F(PlayerEditorTest, AHandleEndingInABackquoteKeepsItsTagsWhole) {
+  auto accounts = Five();
+  accounts[0].setHandle("Tom`");
+  accounts[0].setIsBusy(1);
+  WriteAccounts(accounts);
+  keys.Press(Char('q'));
+  Run();
+  EXPECT_EQ(screen().RowText(4).substr(0, 40), "  (A) Game Name         : Tom  (busy)   ");
+}
+
 TEST_F(PlayerEditorTest, StepsRoundBothEndsWritingEachAccount) {
   auto accounts = Five();
   accounts[0].setIsDeleted(5);
