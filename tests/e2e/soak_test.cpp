@@ -9,7 +9,7 @@
 //
 // K2_SOAK_SECONDS sets how long the walk runs (default 60), K2_SOAK_SEED the
 // seed of the walk and the nodes (default 1), so that a failing run can be
-// repeated; K2_SOAK_GOOD_NAMES_ONLY=1 types only good export names.
+// repeated.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -251,6 +251,25 @@ class Operator {
     return std::atoi(text.c_str() + at + title.size());
   }
 
+  // The number after " of " in "(k of N)" after title; 0 when not shown.
+  int CounterOf(std::string_view title) {
+    const int row = k2_.screen().FindRow(title);
+    if (row == 0) return 0;
+    const std::string text = k2_.screen().RowText(row);
+    const size_t at = text.find(" of ", text.find(title) + title.size());
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 4);
+  }
+  // Steps with [ or ] from shown of count, and waits until the account or
+  // item stepped to is on the screen: a save may wait for a node, and the
+  // screen must not be read before the program has moved on.
+  bool Step(std::string_view title, bool forward, int shown, int count) {
+    if (!Answer(forward ? "]" : "[")) return false;
+    const int next = forward ? (shown >= count ? 1 : shown + 1) : (shown <= 1 ? count : shown - 1);
+    return Expect(std::string(title) + common::GroupedDecimalText(next) + " of " +
+                      common::GroupedDecimalText(count) + ")",
+                  forward ? "forward" : "back");
+  }
+
   bool GameOptions() {
     k2_.Send("G");
     if (!Expect("KELP II OPTION EDITOR", "game options")) return false;
@@ -274,13 +293,13 @@ class Operator {
     if (!Expect("Editing player (", "player editor")) return false;
     for (int n = Pick(1, 6); n > 0; --n) {
       const int account = Counter("Editing player (");
-      if (account < 1) return Fail("account " + std::to_string(account) + " shown");
+      const int accounts = CounterOf("Editing player (");
+      if (account < 1 || account > accounts)
+        return Fail("account " + std::to_string(account) + " of " + std::to_string(accounts));
       switch (Pick(0, 3)) {
         case 0:
-          if (!Answer("]")) return false;
-          break;
         case 1:
-          if (!Answer("[")) return false;
+          if (!Step("Editing player (", Pick(0, 1) == 0, account, accounts)) return false;
           break;
         case 2: {  // the bank account, a value typed on purpose
           const int32_t value = Pick(0, 5000000);
@@ -313,10 +332,8 @@ class Operator {
       if (item < 1 || item > 99) return Fail("item " + std::to_string(item) + " shown");
       switch (Pick(0, 2)) {
         case 0:
-          if (!Answer("]")) return false;
-          break;
         case 1:
-          if (!Answer("[")) return false;
+          if (!Step("editing item (", Pick(0, 1) == 0, item, 99)) return false;
           break;
         default: {
           const int32_t value = Pick(0, 9999999);
@@ -392,9 +409,7 @@ class Operator {
         }
         default: {  // extract the block's screen to a good or a bad file name
           if (record < 1 || record > screens_) break;
-          int kind = Pick(0, 2);
-          // K2_SOAK_GOOD_NAMES_ONLY=1 looks past a bad name that ends the program.
-          if (EnvNumber("K2_SOAK_GOOD_NAMES_ONLY", 0) != 0) kind = 0;
+          const int kind = Pick(0, 2);
           const std::string path = kind == 0   ? std::string("EXPORT.DAT")
                                    : kind == 1 ? std::string("NOSUCH/EXPORT.DAT")
                                                : std::string(".");  // a directory
@@ -430,35 +445,45 @@ class Operator {
     return BackAtMenu();
   }
 
-  // The node editor's screen, after the notice of a node file it creates.
-  bool NodeScreen() {
-    if (!k2_.WaitUntil(
-            [](const e2e::VtScreen& s) {
-              return s.FindRow("EDITING NODE SETUP") != 0 || s.FindRow("[MORE]") != 0;
-            },
-            kWaitMs))
-      return Fail("node editor");
-    if (k2_.screen().FindRow("EDITING NODE SETUP") == 0) {
+  // The number of the node shown; -1 when none is.
+  static int NodeShown(const e2e::VtScreen& s) {
+    const int row = s.FindRow("Node Number      : ");
+    if (row == 0 || s.FindRow("EDITING NODE SETUP") == 0) return -1;
+    const std::string text = s.RowText(row);
+    return std::atoi(text.c_str() + text.find(": ") + 2);
+  }
+
+  // The node editor's screen showing node (any node when -1), after the
+  // notice of a node file it creates. Saving the node shown may wait for a
+  // node that reads it, so the old screen may still be up for a while.
+  bool NodeScreen(int node) {
+    const auto shown = [&](const e2e::VtScreen& s) {
+      const int now = NodeShown(s);
+      return now >= 0 && (node < 0 || now == node);
+    };
+    if (!k2_.WaitUntil([&](const e2e::VtScreen& s) { return shown(s) || s.FindRow("[MORE]") != 0; },
+                       kWaitMs))
+      return Fail("node editor on node " + std::to_string(node));
+    if (!shown(k2_.screen())) {
       k2_.Send(" ");
-      if (!Expect("EDITING NODE SETUP", "node editor after its notice")) return false;
+      if (!k2_.WaitUntil(shown, kWaitMs))
+        return Fail("node editor on node " + std::to_string(node) + " after its notice");
     }
     return true;
   }
 
   bool Nodes() {
     k2_.Send("S");
-    if (!NodeScreen()) return false;
+    if (!NodeScreen(-1)) return false;
     for (int n = Pick(1, 5); n > 0; --n) {
-      const int row = k2_.screen().FindRow("Node Number      : ");
-      if (row == 0) return Fail("no node number");
-      const std::string text = k2_.screen().RowText(row);
-      const int node = std::atoi(text.c_str() + text.find(": ") + 2);
+      const int node = NodeShown(k2_.screen());
+      if (node < 0) return Fail("no node number");
       switch (Pick(0, 2)) {
         case 0:
-          if (node < 4 && (!Answer("]") || !NodeScreen())) return false;
+          if (node < 4 && (!Answer("]") || !NodeScreen(node + 1))) return false;
           break;
         case 1:
-          if (node > 1 && (!Answer("[") || !NodeScreen())) return false;
+          if (node > 1 && (!Answer("[") || !NodeScreen(node - 1))) return false;
           break;
         default: {
           const std::string name = "Soak BBS " + std::to_string(++names_);
@@ -563,9 +588,11 @@ TEST(Soak, TheEditorsBesideFourRunningNodes) {
       if (after[i] != want[i] && differ++ == 0) first = i;
     }
     std::string edits;  // what the operator set there, for the message
+    std::string all;    // and everything the operator set in the file
     for (const NodeWrite& w : sysop.edits()) {
       if (w.file == name && w.offset <= first && first < w.offset + w.bytes.size())
         edits += " " + std::to_string(w.offset) + ":" + Hex(w.bytes);
+      if (w.file == name && differ != 0) all += " " + std::to_string(w.offset) + ":" + Hex(w.bytes);
     }
     EXPECT_EQ(differ, 0u) << name << ": file " << Hex(after.substr(first, 8)) << ", expected "
                           << Hex(want.substr(first, 8)) << ", operator edits there:" << edits
@@ -573,7 +600,8 @@ TEST(Soak, TheEditorsBesideFourRunningNodes) {
                           << (std::string(name) == "TRADER.DAT"
                                   ? " (account " + std::to_string(first / kPlayerSize + 1) +
                                         ", byte " + std::to_string(first % kPlayerSize) + ")"
-                                  : "");
+                                  : "")
+                          << "\nevery operator edit of " << name << ":" << all;
   }
   EXPECT_EQ(e2e::ReadWholeFile(dir.File("TRADER.DAT")).size(),
             before["TRADER.DAT"].size() + traderAppends * kPlayerSize)
