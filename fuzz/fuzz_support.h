@@ -2,6 +2,7 @@
 // What the fuzz targets share: a scratch directory of the process's own,
 // whole-file reads and writes, and the reset of the program's state before
 // each input.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -22,26 +23,46 @@
 
 namespace fuzz_support {
 
-enum class Enter { kNo, kYes };
-
-// A fresh directory under /tmp, made on the first call and removed with
-// everything in it when the fuzzer exits; its path, ending in "/". With
-// Enter::kYes it becomes the current directory too, so that files the
-// program writes there (ERROR.LOG, exports, VARLIST.DAT) stay inside it.
-// The name lives in a plain array, still there when exit handlers run.
-inline const std::string& ScratchDirectory(Enter enter = Enter::kNo) {
-  static char name[] = "/tmp/k2fuzz-XXXXXX";
-  static const std::string directory = [enter] {
+// A fresh directory made on the first call and removed with everything in
+// it when the fuzzer exits; its path, ending in "/". It lies on /dev/shm
+// (memory) when that is there, so that the files each input writes cost no
+// disk. The name lives in a plain array, still there when exit handlers run.
+inline const std::string& ScratchDirectory() {
+  static char name[32];
+  static const std::string directory = [] {
+    std::snprintf(name, sizeof name, "%s/k2fuzz-XXXXXX",
+                  access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
     if (mkdtemp(name) == nullptr) abort();
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(name, ignored);
     });
-    if (enter == Enter::kYes && chdir(name) != 0) abort();
     return std::string(name) + "/";
   }();
   return directory;
 }
+
+// For one input: the scratch directory is the current directory, so that
+// files the program writes there (ERROR.LOG, exports, VARLIST.DAT) stay
+// inside it; afterwards the directory the fuzzer started in is current
+// again, so that corpus and artifact paths given relative to it still work.
+class InScratchDirectory {
+ public:
+  InScratchDirectory() {
+    static const int starting = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (starting < 0) abort();
+    starting_ = starting;
+    if (chdir(ScratchDirectory().c_str()) != 0) abort();
+  }
+  ~InScratchDirectory() {
+    if (fchdir(starting_) != 0) abort();
+  }
+  InScratchDirectory(const InScratchDirectory&) = delete;
+  InScratchDirectory& operator=(const InScratchDirectory&) = delete;
+
+ private:
+  int starting_ = -1;
+};
 
 // Removes every file in directory, so that each input starts from nothing.
 inline void EmptyDirectory(const std::string& directory) {
@@ -101,10 +122,9 @@ inline void ResetForInput(const std::string& dataDirectory) {
 }
 
 // Before each input of a target that works in its scratch directory, as
-// current and data directory ("./"): the reset above, and no file left over
-// from the input before.
+// current and data directory ("./"), inside an InScratchDirectory: the reset
+// above, and no file left over from the input before.
 inline void ResetInScratchDirectory() {
-  ScratchDirectory(Enter::kYes);
   ResetForInput("./");
   EmptyDirectory("./");
 }

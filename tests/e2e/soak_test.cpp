@@ -183,7 +183,7 @@ class Operator {
   }
 
   bool Quit() {
-    k2_.Send("Q");
+    Send("Q");
     const int code = k2_.WaitExit(kWaitMs);
     if (code != 0) return Fail("Quit & Save ended with " + std::to_string(code));
     return true;
@@ -216,8 +216,29 @@ class Operator {
 
   int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
+  // Keys to the program, remembered for the report of a failure.
+  void Send(std::string_view bytes) {
+    std::string shown;
+    for (unsigned char c : bytes) {
+      if (c >= 32 && c < 127) {
+        shown += static_cast<char>(c);
+      } else {
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02x", c);
+        shown += code;
+      }
+    }
+    if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+    trail_.push_back(shown);
+    if (trail_.size() > 40) trail_.erase(trail_.begin());
+    k2_.Send(bytes);
+  }
+
   bool Fail(const std::string& what) {
-    failure_ = what + (k2_.Running() ? "" : " (the program had ended)") + "\n" + k2_.Dump();
+    std::string keys;
+    for (const std::string& sent : trail_) keys += " [" + sent + "]";
+    failure_ = what + (k2_.Running() ? "" : " (the program had ended)") +
+               "\nthe last keys sent:" + keys + "\n" + k2_.Dump();
     return false;
   }
   bool Expect(std::string_view text, const std::string& what) {
@@ -234,7 +255,7 @@ class Operator {
   bool Answer(std::string_view bytes) {
     ++steps_;
     const size_t mark = k2_.output().size();
-    k2_.Send(bytes);
+    Send(bytes);
     k2_.WaitForOutputAfter(mark, 80, 2000);
     return k2_.Running() || Fail("the program ended");
   }
@@ -271,12 +292,12 @@ class Operator {
   }
 
   bool GameOptions() {
-    k2_.Send("G");
+    Send("G");
     if (!Expect("KELP II OPTION EDITOR", "game options")) return false;
     for (int n = Pick(1, 4); n > 0; --n) {
       const bool poll = Pick(0, 1) == 0;
       const int32_t value = Pick(1, 99999);
-      k2_.Send(poll ? "B" : "D");
+      Send(poll ? "B" : "D");
       if (!Answer(std::to_string(value) + "\r")) return false;
       const std::string shown =
           (poll ? "Milliseconds between each poll: " : "Days of inactivity until deletion: ") +
@@ -284,12 +305,12 @@ class Operator {
       if (!Expect(shown, "game option typed")) return false;
       Set("GAME.DAT", poll ? 223 : 8, Long(value));
     }
-    k2_.Send("Q");
+    Send("Q");
     return BackAtMenu();
   }
 
   bool Players() {
-    k2_.Send("U");
+    Send("U");
     if (!Expect("Editing player (", "player editor")) return false;
     for (int n = Pick(1, 6); n > 0; --n) {
       const int account = Counter("Editing player (");
@@ -303,7 +324,7 @@ class Operator {
           break;
         case 2: {  // the bank account, a value typed on purpose
           const int32_t value = Pick(0, 5000000);
-          k2_.Send("O");
+          Send("O");
           if (!Answer(Typed(value) + "\r")) return false;
           if (!Expect("(O) Bank account      : " + common::GroupedDecimalText(value), "bank"))
             return false;
@@ -312,20 +333,20 @@ class Operator {
         }
         default: {  // a number no 32-bit field holds: refused, nothing stored
           const int bells = k2_.screen().Bells();
-          k2_.Send("O");
-          k2_.Send("99999999999\r");
+          Send("O");
+          Send("99999999999\r");
           if (!k2_.WaitUntil([&](const e2e::VtScreen& s) { return s.Bells() > bells; }, kWaitMs))
             return Fail("no bell for a refused number");
           break;
         }
       }
     }
-    k2_.Send("Q");
+    Send("Q");
     return BackAtMenu();
   }
 
   bool Items() {
-    k2_.Send("I");
+    Send("I");
     if (!Expect("editing item (", "item editor")) return false;
     for (int n = Pick(1, 6); n > 0; --n) {
       const int item = Counter("editing item (");
@@ -337,7 +358,7 @@ class Operator {
           break;
         default: {
           const int32_t value = Pick(0, 9999999);
-          k2_.Send("H");
+          Send("H");
           if (!Answer(Typed(value) + "\r")) return false;
           if (!Expect("(H) Gold value        : " + common::GroupedDecimalText(value), "gold"))
             return false;
@@ -346,12 +367,12 @@ class Operator {
         }
       }
     }
-    k2_.Send("Q");
+    Send("Q");
     return BackAtMenu();
   }
 
   bool World() {
-    k2_.Send("W");
+    Send("W");
     if (!Expect("Enter to edit/create map", "world editor")) return false;
     const std::string& world = files_["WORLD.DAT"];
     int x = 1, y = 1;
@@ -384,9 +405,9 @@ class Operator {
         case 3: {  // force the block to a screen that is there
           if (screens_ == 0) break;
           const int16_t target = static_cast<int16_t>(Pick(1, screens_));
-          k2_.Send("F");
+          Send("F");
           if (!Expect("Force block to reference physical map record", "force")) return false;
-          k2_.Send(std::to_string(target) + "\r");
+          Send(std::to_string(target) + "\r");
           if (!Expect("Block: " + common::GroupedDecimalText(block) +
                           " Map: " + common::GroupedDecimalText(target),
                       "forced block"))
@@ -396,7 +417,7 @@ class Operator {
         }
         case 4: {  // Enter on an empty block: a new screen appended
           if (record != 0) break;
-          k2_.Send(keys::kEnter);
+          Send(keys::kEnter);
           const int16_t made = static_cast<int16_t>(screens_ + 1);
           if (!Expect("Block: " + common::GroupedDecimalText(block) +
                           " Map: " + common::GroupedDecimalText(made),
@@ -413,12 +434,12 @@ class Operator {
           const std::string path = kind == 0   ? std::string("EXPORT.DAT")
                                    : kind == 1 ? std::string("NOSUCH/EXPORT.DAT")
                                                : std::string(".");  // a directory
-          k2_.Send("E");
+          Send("E");
           if (!Expect("Save/append this map to what file?", "extract")) return false;
           // Clear the field's text, then type the name.
           std::string clear;
           for (int i = 0; i < 80; ++i) clear += keys::kBackspace;
-          k2_.Send(clear);
+          Send(clear);
           if (!Answer(path + "\r")) return false;
           if (kind == 0) {
             if (!Expect("MAP ADDED AS RECORD", "export")) return false;
@@ -434,14 +455,14 @@ class Operator {
         }
       }
     }
-    k2_.Send("q");
+    Send("q");
     return BackAtMenu();
   }
 
   bool Diagnostics() {
-    k2_.Send("D");
+    Send("D");
     if (!Expect("[MORE]", "diagnostics")) return false;
-    k2_.Send(" ");
+    Send(" ");
     return BackAtMenu();
   }
 
@@ -465,7 +486,7 @@ class Operator {
                        kWaitMs))
       return Fail("node editor on node " + std::to_string(node));
     if (!shown(k2_.screen())) {
-      k2_.Send(" ");
+      Send(" ");
       if (!k2_.WaitUntil(shown, kWaitMs))
         return Fail("node editor on node " + std::to_string(node) + " after its notice");
     }
@@ -473,7 +494,7 @@ class Operator {
   }
 
   bool Nodes() {
-    k2_.Send("S");
+    Send("S");
     if (!NodeScreen(-1)) return false;
     for (int n = Pick(1, 5); n > 0; --n) {
       const int node = NodeShown(k2_.screen());
@@ -487,7 +508,7 @@ class Operator {
           break;
         default: {
           const std::string name = "Soak BBS " + std::to_string(++names_);
-          k2_.Send("2");
+          Send("2");
           if (!Answer(name + "\r")) return false;
           if (!Expect("BBS Name         : " + name, "bbs name")) return false;
           nodeNames_[node] = name;
@@ -495,7 +516,7 @@ class Operator {
         }
       }
     }
-    k2_.Send("Q");
+    Send("Q");
     return BackAtMenu();
   }
 
@@ -510,6 +531,7 @@ class Operator {
   int exported_ = 0;
   int names_ = 0;
   int steps_ = 0;
+  std::vector<std::string> trail_;
   std::string failure_;
 };
 
