@@ -4,6 +4,7 @@
 // each input.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -71,16 +72,30 @@ inline void EmptyDirectory(const std::string& directory) {
     std::filesystem::remove_all(entry.path(), ignored);
 }
 
-// The whole file; empty when it cannot be read.
+// The whole file into bytes; empty when it cannot be read. Read at once
+// into a buffer of the file's size, and the buffer may be one kept from
+// input to input: under the sanitizers, growing or freshly mapping large
+// buffers costs more than the program's own work.
+inline void ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && info.st_size > 0) bytes.resize(static_cast<size_t>(info.st_size));
+  size_t have = 0;
+  for (;;) {
+    if (have == bytes.size()) bytes.resize(bytes.size() + 4096);  // grew meanwhile
+    const ssize_t got = read(fd, bytes.data() + have, bytes.size() - have);
+    if (got <= 0) break;
+    have += static_cast<size_t>(got);
+  }
+  close(fd);
+  bytes.resize(have);
+}
+
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
   std::vector<uint8_t> bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  uint8_t buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  std::fclose(f);
+  ReadFile(path, bytes);
   return bytes;
 }
 
@@ -89,13 +104,22 @@ inline std::string ReadText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// Creates or truncates path with bytes; a scratch file that cannot be
-// written is a fault of the harness, not a finding.
+// Makes path hold exactly bytes; a scratch file that cannot be written is
+// a fault of the harness, not a finding. An existing file is written over
+// and then cut to length rather than emptied first, so that its pages in
+// memory are reused from input to input.
 inline void WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) abort();
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
-  if (std::fclose(f) != 0) abort();
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) abort();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put =
+        pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (put <= 0) abort();
+    done += static_cast<size_t>(put);
+  }
+  if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) abort();
+  if (close(fd) != 0) abort();
 }
 
 inline void WriteFile(const std::string& path, std::string_view text) {

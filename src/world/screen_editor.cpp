@@ -10,6 +10,7 @@
 #include "world/screen_editor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -603,8 +604,7 @@ std::string Editor::AskArtPath(const char* prompt) {
   console::MoveCursor(3, 24);
   console::Print(prompt);
   // As at L: a long path left alone still names the whole path.
-  const std::string answer =
-      console::InputText(0, 0, kArtFieldLength, 1, 15, artPath).text;
+  const std::string answer = console::InputText(0, 0, kArtFieldLength, 1, 15, artPath).text;
   if (!answer.empty()) artPath = answer;
   console::MoveCursor(3, 24);
   console::Print(FitToWidth("`r0", 77));
@@ -661,6 +661,14 @@ void EditHistory::Record(const MapScreen& before, const MapScreen& after) {
   Step step;
   size_t i = 0;
   while (i < kMapScreenSize) {
+    // Most keys change a few bytes of the record: unchanged stretches are
+    // passed a block at a time.
+    constexpr size_t kBlock = 64;
+    if (i % kBlock == 0 && i + kBlock <= kMapScreenSize &&
+        std::memcmp(&was[i], &now[i], kBlock) == 0) {
+      i += kBlock;
+      continue;
+    }
     if (was[i] == now[i]) {
       ++i;
       continue;
