@@ -3,10 +3,12 @@
 // whole-file reads and writes, and the reset of the program's state before
 // each input.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +31,21 @@ namespace fuzz_support {
 // (memory) when that is there, so that the files each input writes cost no
 // disk. The name lives in a plain array, still there when exit handlers run.
 inline const std::string& ScratchDirectory() {
-  static char name[32];
+  static char name[64];
   static const std::string directory = [] {
-    std::snprintf(name, sizeof name, "%s/k2fuzz-XXXXXX",
-                  access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+    const std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    // A fuzzer that stopped on a finding ran no exit handler: its directory,
+    // named after its process, is removed once that process is gone.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(base, ignored)) {
+      const std::string left = entry.path().filename().string();
+      int pid = 0;
+      if (std::sscanf(left.c_str(), "k2fuzz-%d-", &pid) == 1 && pid > 0 && kill(pid, 0) != 0 &&
+          errno == ESRCH && !entry.is_symlink(ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+    std::snprintf(name, sizeof name, "%s/k2fuzz-%d-XXXXXX", base.c_str(),
+                  static_cast<int>(getpid()));
     if (mkdtemp(name) == nullptr) abort();
     std::atexit([] {
       std::error_code ignored;

@@ -245,8 +245,16 @@ class Operator {
     ++steps_;
     return k2_.WaitForText(text, kWaitMs) || Fail(what + ": no \"" + std::string(text) + "\"");
   }
+  // Waits until the program has written nothing for a short while: a frame
+  // shows on the screen row by row, and what is left of the screen before
+  // it (a [MORE] of another screen) must not be read as part of it.
+  void Settle() {
+    if (!k2_.output().empty()) k2_.WaitForOutputAfter(k2_.output().size() - 1, 80, 2000);
+  }
   bool BackAtMenu() {
-    return k2_.WaitUntil(PtySession::MainMenuShown, kWaitMs) || Fail("no main menu");
+    if (!k2_.WaitUntil(PtySession::MainMenuShown, kWaitMs)) return Fail("no main menu");
+    Settle();
+    return true;
   }
   // Sends keys and waits until the program has answered and gone quiet. A
   // key that changes nothing on the screen sends nothing back, so no answer
@@ -312,6 +320,7 @@ class Operator {
   bool Players() {
     Send("U");
     if (!Expect("Editing player (", "player editor")) return false;
+    Settle();
     for (int n = Pick(1, 6); n > 0; --n) {
       const int account = Counter("Editing player (");
       const int accounts = CounterOf("Editing player (");
@@ -348,6 +357,7 @@ class Operator {
   bool Items() {
     Send("I");
     if (!Expect("editing item (", "item editor")) return false;
+    Settle();
     for (int n = Pick(1, 6); n > 0; --n) {
       const int item = Counter("editing item (");
       if (item < 1 || item > 99) return Fail("item " + std::to_string(item) + " shown");
@@ -482,8 +492,11 @@ class Operator {
       const int now = NodeShown(s);
       return now >= 0 && (node < 0 || now == node);
     };
-    if (!k2_.WaitUntil([&](const e2e::VtScreen& s) { return shown(s) || s.FindRow("[MORE]") != 0; },
-                       kWaitMs))
+    // The notice of a node file made from node 1's.
+    const auto notice = [](const e2e::VtScreen& s) {
+      return s.FindRow("** Creating Node") != 0 && s.FindRow("[MORE]") != 0;
+    };
+    if (!k2_.WaitUntil([&](const e2e::VtScreen& s) { return shown(s) || notice(s); }, kWaitMs))
       return Fail("node editor on node " + std::to_string(node));
     if (!shown(k2_.screen())) {
       Send(" ");
