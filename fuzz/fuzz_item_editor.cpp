@@ -31,7 +31,8 @@ bool IsReserved(size_t offset) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The scratch directory is both the data directory (ITEMS.DAT) and the
   // current directory (ITEMS.TXT).
-  const std::string& directory = fuzz_support::ScratchDirectory(fuzz_support::Enter::kYes);
+  const fuzz_support::InScratchDirectory inScratch;
+  const std::string& directory = fuzz_support::ScratchDirectory();
   fuzz_support::ResetForInput(directory);
 
   FuzzedDataProvider input(data, size);

@@ -55,6 +55,7 @@ void ReadEveryField() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
+  const fuzz_support::InScratchDirectory inScratch;
   fuzz_support::ResetInScratchDirectory();
   world::InitMapState();
 
@@ -66,12 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   game::SetImportPath("./OTHER.DAT");
 
   world::TheMapScreen().bytes.fill(0xA5);
+  // An import (a file the operator named) never stops: it answers with a
+  // code. MAP.DAT itself stops the program on a record that is not there.
+  int failed = 0;
   try {
     if (import)
-      world::ImportScreen(n);
+      failed = world::ImportScreen(n);
     else
       world::LoadScreen(n);
   } catch (const platform::ProgramStop&) {
+    if (import) abort();
+    failed = -1;
+  }
+  if (failed != 0) {
     if (n >= 1 && n <= records) abort();  // a record that is there must load
     if (!BufferIs(std::vector<uint8_t>(world::kMapScreenSize, 0xA5))) abort();
     return 0;

@@ -23,10 +23,11 @@ using players::PlayerRecord;
 
 const std::string& ScratchDirectory() {
   static const std::string& directory = []() -> const std::string& {
-    const std::string& scratch = fuzz_support::ScratchDirectory(fuzz_support::Enter::kYes);
+    const std::string& scratch = fuzz_support::ScratchDirectory();
     // Names for some variables, read from the current directory.
     fuzz_support::WriteFile(
-        "VARLIST.DAT", "`t01 Inn visits\r\n`t07 Dragon kills\r\n`p02 Gold stolen\r\n`p99 Last\r\n");
+        scratch + "VARLIST.DAT",
+        "`t01 Inn visits\r\n`t07 Dragon kills\r\n`p02 Gold stolen\r\n`p99 Last\r\n");
     return scratch;
   }();
   return directory;
@@ -68,6 +69,7 @@ bool EditableByte(size_t i) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzz_support::InScratchDirectory inScratch;
   const std::string& directory = ScratchDirectory();
   fuzz_support::ResetForInput(directory);
   players::ResetPlayerFile();

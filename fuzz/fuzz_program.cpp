@@ -8,7 +8,7 @@
 // (a file a reset deletes may go); nothing is written outside the data
 // directory: the keys never type "/", so every name typed is a bare name in
 // the scratch directory, and the operator's editor is never started (this
-// target's RunProgram below stands in for the real one and runs nothing).
+// target's RunEditor below stands in for the real one and runs nothing).
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -25,11 +25,8 @@
 
 namespace platform {
 // The screen editor's e key: the program named by GAME.DAT (from the input)
-// is never run here; it reads as one that is not there.
-int RunProgram(const std::string&, const std::vector<std::string>&, const std::string&) {
-  return exec_error::kNotFound;
-}
-int DosErrorOfSpawn(int) {
+// is never run here, nor any other editor; it reads as one that is not there.
+int RunEditor(const std::string&, const std::vector<std::string>&, const std::string&) {
   return exec_error::kNotFound;
 }
 }  // namespace platform
@@ -103,6 +100,7 @@ class ProgramKeys : public platform::KeySource {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
+  const fuzz_support::InScratchDirectory inScratch;
   fuzz_support::ResetInScratchDirectory();
   long long before[std::size(kFiles)];
   for (size_t i = 0; i < std::size(kFiles); ++i) {

@@ -40,13 +40,14 @@ std::vector<size_t> ReservedOffsets() {
 // ERROR.LOG, written when an import cannot be read, goes to the current
 // directory: the scratch directory, which is the data directory too.
 const std::string& DataDirectory() {
-  return fuzz_support::ScratchDirectory(fuzz_support::Enter::kYes);
+  return fuzz_support::ScratchDirectory();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<size_t> reserved = ReservedOffsets();
+  const fuzz_support::InScratchDirectory inScratch;
   fuzz_support::ResetForInput(DataDirectory());
   game::SetGameDefaults();
   // No program is started: an empty editor name is "not found", and

@@ -2,9 +2,13 @@
 // What the fuzz targets share: a scratch directory of the process's own,
 // whole-file reads and writes, and the reset of the program's state before
 // each input.
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,26 +26,57 @@
 
 namespace fuzz_support {
 
-enum class Enter { kNo, kYes };
-
-// A fresh directory under /tmp, made on the first call and removed with
-// everything in it when the fuzzer exits; its path, ending in "/". With
-// Enter::kYes it becomes the current directory too, so that files the
-// program writes there (ERROR.LOG, exports, VARLIST.DAT) stay inside it.
-// The name lives in a plain array, still there when exit handlers run.
-inline const std::string& ScratchDirectory(Enter enter = Enter::kNo) {
-  static char name[] = "/tmp/k2fuzz-XXXXXX";
-  static const std::string directory = [enter] {
+// A fresh directory made on the first call and removed with everything in
+// it when the fuzzer exits; its path, ending in "/". It lies on /dev/shm
+// (memory) when that is there, so that the files each input writes cost no
+// disk. The name lives in a plain array, still there when exit handlers run.
+inline const std::string& ScratchDirectory() {
+  static char name[64];
+  static const std::string directory = [] {
+    const std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    // A fuzzer that stopped on a finding ran no exit handler: its directory,
+    // named after its process, is removed once that process is gone.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(base, ignored)) {
+      const std::string left = entry.path().filename().string();
+      int pid = 0;
+      if (std::sscanf(left.c_str(), "k2fuzz-%d-", &pid) == 1 && pid > 0 && kill(pid, 0) != 0 &&
+          errno == ESRCH && !entry.is_symlink(ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+    std::snprintf(name, sizeof name, "%s/k2fuzz-%d-XXXXXX", base.c_str(),
+                  static_cast<int>(getpid()));
     if (mkdtemp(name) == nullptr) abort();
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(name, ignored);
     });
-    if (enter == Enter::kYes && chdir(name) != 0) abort();
     return std::string(name) + "/";
   }();
   return directory;
 }
+
+// For one input: the scratch directory is the current directory, so that
+// files the program writes there (ERROR.LOG, exports, VARLIST.DAT) stay
+// inside it; afterwards the directory the fuzzer started in is current
+// again, so that corpus and artifact paths given relative to it still work.
+class InScratchDirectory {
+ public:
+  InScratchDirectory() {
+    static const int starting = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (starting < 0) abort();
+    starting_ = starting;
+    if (chdir(ScratchDirectory().c_str()) != 0) abort();
+  }
+  ~InScratchDirectory() {
+    if (fchdir(starting_) != 0) abort();
+  }
+  InScratchDirectory(const InScratchDirectory&) = delete;
+  InScratchDirectory& operator=(const InScratchDirectory&) = delete;
+
+ private:
+  int starting_ = -1;
+};
 
 // Removes every file in directory, so that each input starts from nothing.
 inline void EmptyDirectory(const std::string& directory) {
@@ -50,16 +85,30 @@ inline void EmptyDirectory(const std::string& directory) {
     std::filesystem::remove_all(entry.path(), ignored);
 }
 
-// The whole file; empty when it cannot be read.
+// The whole file into bytes; empty when it cannot be read. Read at once
+// into a buffer of the file's size, and the buffer may be one kept from
+// input to input: under the sanitizers, growing or freshly mapping large
+// buffers costs more than the program's own work.
+inline void ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && info.st_size > 0) bytes.resize(static_cast<size_t>(info.st_size));
+  size_t have = 0;
+  for (;;) {
+    if (have == bytes.size()) bytes.resize(bytes.size() + 4096);  // grew meanwhile
+    const ssize_t got = read(fd, bytes.data() + have, bytes.size() - have);
+    if (got <= 0) break;
+    have += static_cast<size_t>(got);
+  }
+  close(fd);
+  bytes.resize(have);
+}
+
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
   std::vector<uint8_t> bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  uint8_t buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  std::fclose(f);
+  ReadFile(path, bytes);
   return bytes;
 }
 
@@ -68,13 +117,22 @@ inline std::string ReadText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// Creates or truncates path with bytes; a scratch file that cannot be
-// written is a fault of the harness, not a finding.
+// Makes path hold exactly bytes; a scratch file that cannot be written is
+// a fault of the harness, not a finding. An existing file is written over
+// and then cut to length rather than emptied first, so that its pages in
+// memory are reused from input to input.
 inline void WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) abort();
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
-  if (std::fclose(f) != 0) abort();
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) abort();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put =
+        pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (put <= 0) abort();
+    done += static_cast<size_t>(put);
+  }
+  if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) abort();
+  if (close(fd) != 0) abort();
 }
 
 inline void WriteFile(const std::string& path, std::string_view text) {
@@ -101,10 +159,9 @@ inline void ResetForInput(const std::string& dataDirectory) {
 }
 
 // Before each input of a target that works in its scratch directory, as
-// current and data directory ("./"): the reset above, and no file left over
-// from the input before.
+// current and data directory ("./"), inside an InScratchDirectory: the reset
+// above, and no file left over from the input before.
 inline void ResetInScratchDirectory() {
-  ScratchDirectory(Enter::kYes);
   ResetForInput("./");
   EmptyDirectory("./");
 }

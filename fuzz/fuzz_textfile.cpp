@@ -33,7 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
   }
 
-  console::ShowTextFile(name, allowStop);
+  try {
+    console::ShowTextFile(name, allowStop);
+  } catch (const platform::ScriptExhausted&) {
+    // A mouse event counts as a waiting key, but the display takes no
+    // clicks and waits for a real key, which the script does not hold.
+  }
   const int column = console::CursorColumn();
   const int row = console::CursorRow();
   if (column < 1 || column > console::kColumns || row < 1 || row > console::kRows) abort();

@@ -26,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t records = input.ConsumeBool() ? input.ConsumeIntegralInRange<size_t>(0, 4)
                                              : input.ConsumeIntegralInRange<size_t>(195, 205);
   const size_t partial = input.ConsumeBool() ? input.ConsumeIntegralInRange<size_t>(1, 1192) : 0;
-  std::vector<uint8_t> file((records * players::kPlayerRecordSize) + partial);
+  // Buffers kept from input to input (a file of 200 accounts is 240 KB).
+  static std::vector<uint8_t> file;
+  static std::vector<uint8_t> after;
+  file.resize((records * players::kPlayerRecordSize) + partial);
   for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 29);
   for (size_t start = 0; start < file.size() && input.remaining_bytes() > 0;
        start += players::kPlayerRecordSize) {
@@ -57,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const platform::ProgramStop& stop) {
     if (readable || stop.exitCode == 0) abort();
   }
-  const std::vector<uint8_t> after = fuzz_support::ReadFile(path);
+  fuzz_support::ReadFile(path, after);
   if (after.size() != size || after != file) abort();
 
   platform::SetClock(nullptr);

@@ -25,7 +25,7 @@ void Check() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // VARLIST.DAT is read from the current directory.
-  fuzz_support::ScratchDirectory(fuzz_support::Enter::kYes);
+  const fuzz_support::InScratchDirectory inScratch;
   common::ResetFilesModule();
   fuzz_support::WriteFile("VARLIST.DAT", std::span(data, size));
   players::LoadVariableNames(players::kByteMarker);

@@ -67,6 +67,7 @@ std::vector<uint8_t> Bytes(FuzzedDataProvider& input, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
+  const fuzz_support::InScratchDirectory inScratch;
   fuzz_support::ResetInScratchDirectory();
   world::InitMapState();
 

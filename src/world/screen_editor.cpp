@@ -10,6 +10,7 @@
 #include "world/screen_editor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -660,6 +661,14 @@ void EditHistory::Record(const MapScreen& before, const MapScreen& after) {
   Step step;
   size_t i = 0;
   while (i < kMapScreenSize) {
+    // Most keys change a few bytes of the record: unchanged stretches are
+    // passed a block at a time.
+    constexpr size_t kBlock = 64;
+    if (i % kBlock == 0 && i + kBlock <= kMapScreenSize &&
+        std::memcmp(&was[i], &now[i], kBlock) == 0) {
+      i += kBlock;
+      continue;
+    }
     if (was[i] == now[i]) {
       ++i;
       continue;

@@ -9,7 +9,7 @@
 //
 // K2_SOAK_SECONDS sets how long the walk runs (default 60), K2_SOAK_SEED the
 // seed of the walk and the nodes (default 1), so that a failing run can be
-// repeated; K2_SOAK_GOOD_NAMES_ONLY=1 types only good export names.
+// repeated.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -183,7 +183,7 @@ class Operator {
   }
 
   bool Quit() {
-    k2_.Send("Q");
+    Send("Q");
     const int code = k2_.WaitExit(kWaitMs);
     if (code != 0) return Fail("Quit & Save ended with " + std::to_string(code));
     return true;
@@ -216,16 +216,45 @@ class Operator {
 
   int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
+  // Keys to the program, remembered for the report of a failure.
+  void Send(std::string_view bytes) {
+    std::string shown;
+    for (unsigned char c : bytes) {
+      if (c >= 32 && c < 127) {
+        shown += static_cast<char>(c);
+      } else {
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02x", c);
+        shown += code;
+      }
+    }
+    if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+    trail_.push_back(shown);
+    if (trail_.size() > 40) trail_.erase(trail_.begin());
+    k2_.Send(bytes);
+  }
+
   bool Fail(const std::string& what) {
-    failure_ = what + (k2_.Running() ? "" : " (the program had ended)") + "\n" + k2_.Dump();
+    std::string keys;
+    for (const std::string& sent : trail_) keys += " [" + sent + "]";
+    failure_ = what + (k2_.Running() ? "" : " (the program had ended)") +
+               "\nthe last keys sent:" + keys + "\n" + k2_.Dump();
     return false;
   }
   bool Expect(std::string_view text, const std::string& what) {
     ++steps_;
     return k2_.WaitForText(text, kWaitMs) || Fail(what + ": no \"" + std::string(text) + "\"");
   }
+  // Waits until the program has written nothing for a short while: a frame
+  // shows on the screen row by row, and what is left of the screen before
+  // it (a [MORE] of another screen) must not be read as part of it.
+  void Settle() {
+    if (!k2_.output().empty()) k2_.WaitForOutputAfter(k2_.output().size() - 1, 80, 2000);
+  }
   bool BackAtMenu() {
-    return k2_.WaitUntil(PtySession::MainMenuShown, kWaitMs) || Fail("no main menu");
+    if (!k2_.WaitUntil(PtySession::MainMenuShown, kWaitMs)) return Fail("no main menu");
+    Settle();
+    return true;
   }
   // Sends keys and waits until the program has answered and gone quiet. A
   // key that changes nothing on the screen sends nothing back, so no answer
@@ -234,7 +263,7 @@ class Operator {
   bool Answer(std::string_view bytes) {
     ++steps_;
     const size_t mark = k2_.output().size();
-    k2_.Send(bytes);
+    Send(bytes);
     k2_.WaitForOutputAfter(mark, 80, 2000);
     return k2_.Running() || Fail("the program ended");
   }
@@ -251,13 +280,32 @@ class Operator {
     return std::atoi(text.c_str() + at + title.size());
   }
 
+  // The number after " of " in "(k of N)" after title; 0 when not shown.
+  int CounterOf(std::string_view title) {
+    const int row = k2_.screen().FindRow(title);
+    if (row == 0) return 0;
+    const std::string text = k2_.screen().RowText(row);
+    const size_t at = text.find(" of ", text.find(title) + title.size());
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 4);
+  }
+  // Steps with [ or ] from shown of count, and waits until the account or
+  // item stepped to is on the screen: a save may wait for a node, and the
+  // screen must not be read before the program has moved on.
+  bool Step(std::string_view title, bool forward, int shown, int count) {
+    if (!Answer(forward ? "]" : "[")) return false;
+    const int next = forward ? (shown >= count ? 1 : shown + 1) : (shown <= 1 ? count : shown - 1);
+    return Expect(std::string(title) + common::GroupedDecimalText(next) + " of " +
+                      common::GroupedDecimalText(count) + ")",
+                  forward ? "forward" : "back");
+  }
+
   bool GameOptions() {
-    k2_.Send("G");
+    Send("G");
     if (!Expect("KELP II OPTION EDITOR", "game options")) return false;
     for (int n = Pick(1, 4); n > 0; --n) {
       const bool poll = Pick(0, 1) == 0;
       const int32_t value = Pick(1, 99999);
-      k2_.Send(poll ? "B" : "D");
+      Send(poll ? "B" : "D");
       if (!Answer(std::to_string(value) + "\r")) return false;
       const std::string shown =
           (poll ? "Milliseconds between each poll: " : "Days of inactivity until deletion: ") +
@@ -265,26 +313,27 @@ class Operator {
       if (!Expect(shown, "game option typed")) return false;
       Set("GAME.DAT", poll ? 223 : 8, Long(value));
     }
-    k2_.Send("Q");
+    Send("Q");
     return BackAtMenu();
   }
 
   bool Players() {
-    k2_.Send("U");
+    Send("U");
     if (!Expect("Editing player (", "player editor")) return false;
+    Settle();
     for (int n = Pick(1, 6); n > 0; --n) {
       const int account = Counter("Editing player (");
-      if (account < 1) return Fail("account " + std::to_string(account) + " shown");
+      const int accounts = CounterOf("Editing player (");
+      if (account < 1 || account > accounts)
+        return Fail("account " + std::to_string(account) + " of " + std::to_string(accounts));
       switch (Pick(0, 3)) {
         case 0:
-          if (!Answer("]")) return false;
-          break;
         case 1:
-          if (!Answer("[")) return false;
+          if (!Step("Editing player (", Pick(0, 1) == 0, account, accounts)) return false;
           break;
         case 2: {  // the bank account, a value typed on purpose
           const int32_t value = Pick(0, 5000000);
-          k2_.Send("O");
+          Send("O");
           if (!Answer(Typed(value) + "\r")) return false;
           if (!Expect("(O) Bank account      : " + common::GroupedDecimalText(value), "bank"))
             return false;
@@ -293,34 +342,33 @@ class Operator {
         }
         default: {  // a number no 32-bit field holds: refused, nothing stored
           const int bells = k2_.screen().Bells();
-          k2_.Send("O");
-          k2_.Send("99999999999\r");
+          Send("O");
+          Send("99999999999\r");
           if (!k2_.WaitUntil([&](const e2e::VtScreen& s) { return s.Bells() > bells; }, kWaitMs))
             return Fail("no bell for a refused number");
           break;
         }
       }
     }
-    k2_.Send("Q");
+    Send("Q");
     return BackAtMenu();
   }
 
   bool Items() {
-    k2_.Send("I");
+    Send("I");
     if (!Expect("editing item (", "item editor")) return false;
+    Settle();
     for (int n = Pick(1, 6); n > 0; --n) {
       const int item = Counter("editing item (");
       if (item < 1 || item > 99) return Fail("item " + std::to_string(item) + " shown");
       switch (Pick(0, 2)) {
         case 0:
-          if (!Answer("]")) return false;
-          break;
         case 1:
-          if (!Answer("[")) return false;
+          if (!Step("editing item (", Pick(0, 1) == 0, item, 99)) return false;
           break;
         default: {
           const int32_t value = Pick(0, 9999999);
-          k2_.Send("H");
+          Send("H");
           if (!Answer(Typed(value) + "\r")) return false;
           if (!Expect("(H) Gold value        : " + common::GroupedDecimalText(value), "gold"))
             return false;
@@ -329,12 +377,12 @@ class Operator {
         }
       }
     }
-    k2_.Send("Q");
+    Send("Q");
     return BackAtMenu();
   }
 
   bool World() {
-    k2_.Send("W");
+    Send("W");
     if (!Expect("Enter to edit/create map", "world editor")) return false;
     const std::string& world = files_["WORLD.DAT"];
     int x = 1, y = 1;
@@ -367,9 +415,9 @@ class Operator {
         case 3: {  // force the block to a screen that is there
           if (screens_ == 0) break;
           const int16_t target = static_cast<int16_t>(Pick(1, screens_));
-          k2_.Send("F");
+          Send("F");
           if (!Expect("Force block to reference physical map record", "force")) return false;
-          k2_.Send(std::to_string(target) + "\r");
+          Send(std::to_string(target) + "\r");
           if (!Expect("Block: " + common::GroupedDecimalText(block) +
                           " Map: " + common::GroupedDecimalText(target),
                       "forced block"))
@@ -379,7 +427,7 @@ class Operator {
         }
         case 4: {  // Enter on an empty block: a new screen appended
           if (record != 0) break;
-          k2_.Send(keys::kEnter);
+          Send(keys::kEnter);
           const int16_t made = static_cast<int16_t>(screens_ + 1);
           if (!Expect("Block: " + common::GroupedDecimalText(block) +
                           " Map: " + common::GroupedDecimalText(made),
@@ -392,18 +440,16 @@ class Operator {
         }
         default: {  // extract the block's screen to a good or a bad file name
           if (record < 1 || record > screens_) break;
-          int kind = Pick(0, 2);
-          // K2_SOAK_GOOD_NAMES_ONLY=1 looks past a bad name that ends the program.
-          if (EnvNumber("K2_SOAK_GOOD_NAMES_ONLY", 0) != 0) kind = 0;
+          const int kind = Pick(0, 2);
           const std::string path = kind == 0   ? std::string("EXPORT.DAT")
                                    : kind == 1 ? std::string("NOSUCH/EXPORT.DAT")
                                                : std::string(".");  // a directory
-          k2_.Send("E");
+          Send("E");
           if (!Expect("Save/append this map to what file?", "extract")) return false;
           // Clear the field's text, then type the name.
           std::string clear;
           for (int i = 0; i < 80; ++i) clear += keys::kBackspace;
-          k2_.Send(clear);
+          Send(clear);
           if (!Answer(path + "\r")) return false;
           if (kind == 0) {
             if (!Expect("MAP ADDED AS RECORD", "export")) return false;
@@ -419,50 +465,63 @@ class Operator {
         }
       }
     }
-    k2_.Send("q");
+    Send("q");
     return BackAtMenu();
   }
 
   bool Diagnostics() {
-    k2_.Send("D");
+    Send("D");
     if (!Expect("[MORE]", "diagnostics")) return false;
-    k2_.Send(" ");
+    Send(" ");
     return BackAtMenu();
   }
 
-  // The node editor's screen, after the notice of a node file it creates.
-  bool NodeScreen() {
-    if (!k2_.WaitUntil(
-            [](const e2e::VtScreen& s) {
-              return s.FindRow("EDITING NODE SETUP") != 0 || s.FindRow("[MORE]") != 0;
-            },
-            kWaitMs))
-      return Fail("node editor");
-    if (k2_.screen().FindRow("EDITING NODE SETUP") == 0) {
-      k2_.Send(" ");
-      if (!Expect("EDITING NODE SETUP", "node editor after its notice")) return false;
+  // The number of the node shown; -1 when none is.
+  static int NodeShown(const e2e::VtScreen& s) {
+    const int row = s.FindRow("Node Number      : ");
+    if (row == 0 || s.FindRow("EDITING NODE SETUP") == 0) return -1;
+    const std::string text = s.RowText(row);
+    return std::atoi(text.c_str() + text.find(": ") + 2);
+  }
+
+  // The node editor's screen showing node (any node when -1), after the
+  // notice of a node file it creates. Saving the node shown may wait for a
+  // node that reads it, so the old screen may still be up for a while.
+  bool NodeScreen(int node) {
+    const auto shown = [&](const e2e::VtScreen& s) {
+      const int now = NodeShown(s);
+      return now >= 0 && (node < 0 || now == node);
+    };
+    // The notice of a node file made from node 1's.
+    const auto notice = [](const e2e::VtScreen& s) {
+      return s.FindRow("** Creating Node") != 0 && s.FindRow("[MORE]") != 0;
+    };
+    if (!k2_.WaitUntil([&](const e2e::VtScreen& s) { return shown(s) || notice(s); }, kWaitMs))
+      return Fail("node editor on node " + std::to_string(node));
+    if (!shown(k2_.screen())) {
+      Send(" ");
+      if (!k2_.WaitUntil(shown, kWaitMs))
+        return Fail("node editor on node " + std::to_string(node) + " after its notice");
     }
     return true;
   }
 
   bool Nodes() {
-    k2_.Send("S");
-    if (!NodeScreen()) return false;
+    Send("S");
+    if (!NodeScreen(-1)) return false;
     for (int n = Pick(1, 5); n > 0; --n) {
-      const int row = k2_.screen().FindRow("Node Number      : ");
-      if (row == 0) return Fail("no node number");
-      const std::string text = k2_.screen().RowText(row);
-      const int node = std::atoi(text.c_str() + text.find(": ") + 2);
+      const int node = NodeShown(k2_.screen());
+      if (node < 0) return Fail("no node number");
       switch (Pick(0, 2)) {
         case 0:
-          if (node < 4 && (!Answer("]") || !NodeScreen())) return false;
+          if (node < 4 && (!Answer("]") || !NodeScreen(node + 1))) return false;
           break;
         case 1:
-          if (node > 1 && (!Answer("[") || !NodeScreen())) return false;
+          if (node > 1 && (!Answer("[") || !NodeScreen(node - 1))) return false;
           break;
         default: {
           const std::string name = "Soak BBS " + std::to_string(++names_);
-          k2_.Send("2");
+          Send("2");
           if (!Answer(name + "\r")) return false;
           if (!Expect("BBS Name         : " + name, "bbs name")) return false;
           nodeNames_[node] = name;
@@ -470,7 +529,7 @@ class Operator {
         }
       }
     }
-    k2_.Send("Q");
+    Send("Q");
     return BackAtMenu();
   }
 
@@ -485,6 +544,7 @@ class Operator {
   int exported_ = 0;
   int names_ = 0;
   int steps_ = 0;
+  std::vector<std::string> trail_;
   std::string failure_;
 };
 
@@ -563,9 +623,11 @@ TEST(Soak, TheEditorsBesideFourRunningNodes) {
       if (after[i] != want[i] && differ++ == 0) first = i;
     }
     std::string edits;  // what the operator set there, for the message
+    std::string all;    // and everything the operator set in the file
     for (const NodeWrite& w : sysop.edits()) {
       if (w.file == name && w.offset <= first && first < w.offset + w.bytes.size())
         edits += " " + std::to_string(w.offset) + ":" + Hex(w.bytes);
+      if (w.file == name && differ != 0) all += " " + std::to_string(w.offset) + ":" + Hex(w.bytes);
     }
     EXPECT_EQ(differ, 0u) << name << ": file " << Hex(after.substr(first, 8)) << ", expected "
                           << Hex(want.substr(first, 8)) << ", operator edits there:" << edits
@@ -573,7 +635,8 @@ TEST(Soak, TheEditorsBesideFourRunningNodes) {
                           << (std::string(name) == "TRADER.DAT"
                                   ? " (account " + std::to_string(first / kPlayerSize + 1) +
                                         ", byte " + std::to_string(first % kPlayerSize) + ")"
-                                  : "");
+                                  : "")
+                          << "\nevery operator edit of " << name << ":" << all;
   }
   EXPECT_EQ(e2e::ReadWholeFile(dir.File("TRADER.DAT")).size(),
             before["TRADER.DAT"].size() + traderAppends * kPlayerSize)
