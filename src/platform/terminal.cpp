@@ -24,9 +24,6 @@
 namespace platform {
 namespace {
 
-using console::kColumns;
-using console::kRows;
-
 // PC colour number (0-7) to ANSI colour number: the PC counts blue, green,
 // red in its bits, ANSI counts red, green, blue.
 constexpr uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -117,7 +114,7 @@ void FrameWriter::AppendAttribute(std::string& out, Pen& pen, uint8_t attr) cons
   pen.attr = attr;
 }
 
-void FrameWriter::AppendCell(std::string& out, Pen& pen, const console::Cell& cell) const {
+void FrameWriter::AppendCell(std::string& out, Pen& pen, const Cell& cell) const {
   AppendAttribute(out, pen, cell.attr);
   out += glyphs_[cell.ch];
 }
@@ -185,8 +182,8 @@ void FrameWriter::MoveTo(std::string& out, int column, int row) {
   cursorRow_ = row;
 }
 
-void FrameWriter::Frame(const console::Screen& screen, std::string& out) {
-  const bool wantVisible = screen.cursorShape != console::CursorShape::Hidden;
+void FrameWriter::Frame(const Screen& screen, std::string& out) {
+  const bool wantVisible = screen.cursorShape != CursorShape::Hidden;
   // Hide the cursor before drawing, show it only once the frame is done.
   if (!wantVisible && cursorVisible_ != 0) {
     out += "\x1b[?25l";
@@ -203,7 +200,7 @@ void FrameWriter::Frame(const console::Screen& screen, std::string& out) {
       while (end <= kColumns && !(valid_ && shown_.At(end, row) == screen.At(end, row))) ++end;
       MoveTo(out, column, row);
       for (int c = column; c < end; ++c) {
-        const console::Cell& cell = screen.At(c, row);
+        const Cell& cell = screen.At(c, row);
         AppendCell(out, pen_, cell);
         shown_.At(c, row) = cell;
       }
@@ -221,7 +218,7 @@ void FrameWriter::Frame(const console::Screen& screen, std::string& out) {
     // screen restores as well, and the shell's cursor would then stand
     // wherever this frame saved it.
     MoveTo(out, screen.cursorColumn, screen.cursorRow);
-    const int shape = screen.cursorShape == console::CursorShape::Block ? 2 : 4;
+    const int shape = screen.cursorShape == CursorShape::Block ? 2 : 4;
     if (decscusr_ != shape) {
       out += shape == 2 ? "\x1b[2 q" : "\x1b[4 q";
       decscusr_ = shape;
@@ -254,7 +251,7 @@ constexpr char kClosedMessage[] = "k2cfg: the terminal was closed; changes not y
 
 struct TerminalState {
   bool open = false;
-  const console::Screen* screen = nullptr;
+  const Screen* screen = nullptr;
   TerminalTraits traits;
   FrameWriter writer;
   KeyDecoder decoder;
@@ -611,7 +608,7 @@ bool TerminalIsDumb() {
   return term && std::string_view(term) == "dumb";
 }
 
-Terminal::OpenResult Terminal::Open(const console::Screen* screen) {
+Terminal::OpenResult Terminal::Open(const Screen* screen) {
   if (state.open) return OpenResult::kOpen;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return OpenResult::kNoTerminal;
   if (TerminalIsDumb()) return OpenResult::kDumbTerminal;

@@ -1,6 +1,6 @@
 #pragma once
 // The operator's terminal in place of the PC's text screen and keyboard.
-// Shows a console::Screen in the top-left 80 x 25 cells, sending only what
+// Shows a Screen in the top-left 80 x 25 cells, sending only what
 // changed since the last frame, and decodes the terminal's key sequences
 // into the PC's two-step key form.
 //
@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/screen.h"
 #include "platform/keyboard.h"
+#include "platform/screen.h"
 
 namespace platform {
 
@@ -45,7 +45,7 @@ class FrameWriter {
   explicit FrameWriter(TerminalTraits traits = {});
 
   // Appends to out what shows screen (top-left 80 x 25) on the terminal.
-  void Frame(const console::Screen& screen, std::string& out);
+  void Frame(const Screen& screen, std::string& out);
   // Forgets what the terminal shows: the next frame repaints every cell and
   // sets colours, cursor position and shape afresh (at start, after a
   // resize or anything else that disturbed the terminal).
@@ -67,7 +67,7 @@ class FrameWriter {
     std::string bytes;
     Pen pen;
   };
-  void AppendCell(std::string& out, Pen& pen, const console::Cell& cell) const;
+  void AppendCell(std::string& out, Pen& pen, const Cell& cell) const;
   void AppendAttribute(std::string& out, Pen& pen, uint8_t attr) const;
   // The cheapest way along row from column from (known) to column.
   Step Along(int row, int from, int column) const;
@@ -75,7 +75,7 @@ class FrameWriter {
 
   TerminalTraits traits_;
   std::array<std::string, 256> glyphs_;
-  console::Screen shown_;
+  Screen shown_;
   bool valid_ = false;
   Pen pen_;
   // After a write in the last column the cursor is still on its row, but in
@@ -107,7 +107,7 @@ class Terminal : public KeySource {
   // signal handlers that give it back on every signal that ends the program
   // and on a stop (Ctrl+Z from the shell), and take it again on going on.
   // Not when they are not a terminal, or TERM is "dumb".
-  OpenResult Open(const console::Screen* screen);
+  OpenResult Open(const Screen* screen);
   // Sends what changed on the screen since the last frame. While the
   // terminal is smaller than 80 x 25 it shows a notice (TooSmallNotice) and
   // waits for the terminal to grow.
