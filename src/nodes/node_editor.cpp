@@ -1,9 +1,5 @@
 #include "nodes/node_editor.h"
 
-#include <dirent.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -22,6 +18,7 @@
 #include "game/data_directory.h"
 #include "nodes/node_file.h"
 #include "platform/clock.h"
+#include "platform/directory.h"
 
 namespace nodes {
 namespace {
@@ -174,30 +171,10 @@ void ComPortScreen() {
 
 // ---- Copy screen -----------------------------------------------------------
 
-bool SameDirectory(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 // The node files of a directory: plain files named node*.dat in any letter
-// case, as the DOS search found them; a symbolic link is never one. Sorted, so the list reads the
-// same every time whatever order the directory keeps.
+// case, as the DOS search found them; a symbolic link is never one.
 std::vector<std::string> NodeFilesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (fnmatch("node*.dat", name.c_str(), FNM_CASEFOLD) != 0) continue;
-    struct stat info {};
-    if (lstat((directory + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
+  return platform::RegularFilesMatching(directory, "node*.dat");
 }
 
 // Asks for the directory until it can take a file; false when the operator
@@ -226,7 +203,7 @@ void CopyScreen() {
   console::PrintLine("");
   // The data directory under another spelling (relative, through a link):
   // every file would be copied onto itself.
-  const bool ownDirectory = SameDirectory(directory, game::DataDirectory());
+  const bool ownDirectory = platform::SameDirectory(directory, game::DataDirectory());
   const std::vector<std::string> names = NodeFilesIn(directory);
   for (const std::string& name : names) {
     console::PrintLine("  `0COPYING `%" + name);

@@ -21,6 +21,7 @@
 #include "maintenance/reset_game.h"
 #include "nodes/node_editor.h"
 #include "nodes/node_file.h"
+#include "platform/directory.h"
 #include "platform/stop.h"
 #include "players/player_editor.h"
 #include "shell/command_line.h"
@@ -127,9 +128,7 @@ std::string ExeDirectory(std::string_view argv0) {
   if (argv0.find('/') != std::string_view::npos)
     return AbsoluteDirectory(std::filesystem::path(std::string(argv0)).parent_path().string());
   // Found through PATH: the program file itself.
-  std::error_code error;
-  std::string directory =
-      std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+  std::string directory = std::filesystem::path(platform::OwnProgramPath()).parent_path().string();
   if (directory.empty() || directory.back() != '/') directory += '/';
   return directory;
 }
