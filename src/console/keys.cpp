@@ -7,6 +7,7 @@
 #include "common/backup.h"
 #include "common/format.h"
 #include "console/console.h"
+#include "console/key_codes.h"
 #include "console/print.h"
 #include "console/state.h"
 #include "console/windows.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr size_t kMaxKeys = 255;
 constexpr uint8_t kMarker = 251;  // a check mark in code page 437
-constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEscape = 27;
 
 struct KeysState {

@@ -13,6 +13,7 @@
 #include "common/format.h"
 #include "console/console.h"
 #include "console/fields.h"
+#include "console/key_codes.h"
 #include "console/keys.h"
 #include "console/print.h"
 #include "game/data_directory.h"
@@ -22,6 +23,8 @@
 
 namespace nodes {
 namespace {
+
+using console::kBell;
 
 struct BbsType {
   std::string_view name;
@@ -51,8 +54,6 @@ constexpr std::array<std::string_view, 9> kLockedSpeeds = {
 
 constexpr size_t kMaxCopyDirectory = 255;
 constexpr int kCopyFieldLength = 40;
-constexpr uint8_t kBell = 7;
-constexpr uint8_t kEscape = 27;
 
 struct EditorState {
   std::string copyDirectory;
@@ -391,7 +392,7 @@ void NodeSetupEditor() {
     if (next == Next::LoadAndDraw) Load();
     if (next != Next::Prompt) DrawNodeScreen();
     const uint8_t key = console::HotKeyPrompt("123456789ABCD[]Q", 1, 5, 0);
-    next = key == kEscape ? Next::Prompt : Act(key);
+    next = key == console::kEsc ? Next::Prompt : Act(key);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "common/format.h"
 #include "console/console.h"
 #include "console/fields.h"
+#include "console/key_codes.h"
 #include "console/keys.h"
 #include "console/print.h"
 #include "game/data_directory.h"
@@ -18,7 +19,8 @@
 namespace players {
 namespace {
 
-constexpr uint8_t kEnter = 13;
+using console::kEnter;
+
 constexpr int kFieldColumn = 27;
 constexpr std::string_view kEditorKeys = "ABCDEFGHIJKLMNOS[]Q";
 

@@ -9,6 +9,7 @@
 
 #include "common/backup.h"
 #include "console/console.h"
+#include "console/key_codes.h"
 #include "console/keys.h"
 #include "console/print.h"
 #include "console/windows.h"
@@ -142,7 +143,7 @@ void RunConfigurator(std::string dataDirectory) {
       ShowMainMenu();
       key = console::HotKeyPrompt(kMenuKeys, 1, 5, 0);
     } while (key == 0);
-    if (key == 27 || key == 'Q') QuitAndSave();
+    if (key == console::kEsc || key == 'Q') QuitAndSave();
     if (RunEntry(key)) {
       auto number = static_cast<int>(kMenuKeys.find(static_cast<char>(key)) + 1);
       console::HotKeyPrompt("", 0, 0, number);

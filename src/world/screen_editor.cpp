@@ -18,6 +18,7 @@
 #include "common/format.h"
 #include "console/console.h"
 #include "console/fields.h"
+#include "console/key_codes.h"
 #include "console/keys.h"
 #include "console/print.h"
 #include "console/windows.h"
@@ -34,12 +35,13 @@
 namespace world {
 namespace {
 
+using console::kBackspace;
+using console::kEnter;
+using console::kEsc;
+
 using common::FitToWidth;
 using common::GroupedDecimalText;
 
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
 constexpr uint8_t kDownArrow = 25;
 constexpr uint8_t kCtrlY = 25;
 constexpr uint8_t kCtrlZ = 26;
@@ -603,8 +605,7 @@ std::string Editor::AskArtPath(const char* prompt) {
   console::MoveCursor(3, 24);
   console::Print(prompt);
   // As at L: a long path left alone still names the whole path.
-  const std::string answer =
-      console::InputText(0, 0, kArtFieldLength, 1, 15, artPath).text;
+  const std::string answer = console::InputText(0, 0, kArtFieldLength, 1, 15, artPath).text;
   if (!answer.empty()) artPath = answer;
   console::MoveCursor(3, 24);
   console::Print(FitToWidth("`r0", 77));
