@@ -8,7 +8,7 @@
 
 namespace {
 
-using console::Screen;
+using platform::Screen;
 using platform::FrameWriter;
 
 // Random characters (all 256) in random colours (foreground 0-15,
@@ -96,7 +96,7 @@ void OneCellChanged(benchmark::State& state) {
 
 void OneCellChangedCursorHidden(benchmark::State& state) {
   Screen a;
-  a.cursorShape = console::CursorShape::Hidden;
+  a.cursorShape = platform::CursorShape::Hidden;
   Screen b = a;
   b.At(40, 12) = {0xDB, 0x1E};
   Run(state, a, b, {});

@@ -3,7 +3,7 @@
 #include "common/clock.h"
 #include "common/files.h"
 #include "common/format.h"
-#include "console/console.h"
+#include "platform/screen.h"
 #include "platform/stop.h"
 
 namespace common {
@@ -72,8 +72,8 @@ constexpr int32_t kHundredthsPerDay = 8640000;
 int32_t StepStart = 0;
 
 void WriteLine(const std::string& line) {
-  console::WriteRaw(line);
-  console::WriteRaw("\r\n");
+  platform::WriteRaw(line);
+  platform::WriteRaw("\r\n");
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ bool CheckFileResult(int32_t window, int32_t code, std::string_view fileName) {
   const std::string message =
       VisibleText("  `bERROR`8 `%" + DecimalText(code) + " `9with file `!" + std::string(fileName) +
                   " `9" + ErrorText(static_cast<int>(code)));
-  console::WriteRaw("\r\n");
+  platform::WriteRaw("\r\n");
   WriteLine(message);
   AppendLine(VisibleText(ClockStamp()) + " " + message, "ERROR.LOG");
   // A stop after an error never reports success to the shell.

@@ -366,6 +366,15 @@ int64_t RecordFile::RecordCount() {
   return static_cast<int64_t>(info.st_size) / static_cast<int64_t>(recordSize_);
 }
 
+int RecordFile::Truncate(int64_t records) {
+  if (fd_ < 0) return 103;
+  if (records < 0) return 100;
+  const off_t length = static_cast<off_t>(records) * static_cast<off_t>(recordSize_);
+  if (ftruncate(fd_, length) != 0) return 101;
+  if (writtenEnd_ > static_cast<uint64_t>(length)) writtenEnd_ = static_cast<uint64_t>(length);
+  return 0;
+}
+
 int RecordFile::Close() {
   if (fd_ < 0) return 103;
   int result = 0;

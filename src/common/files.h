@@ -72,6 +72,9 @@ class RecordFile {
   // all were written).
   size_t WritePart(const uint8_t* data, size_t count, int& errorOut);
   int64_t RecordCount();  // whole records in the file
+  // Cuts the file after its first records records (a longer file keeps
+  // only those); 101 when the disk refuses.
+  int Truncate(int64_t records);
   int Close();
   bool IsOpen() const { return fd_ >= 0; }
   int Descriptor() const { return fd_; }

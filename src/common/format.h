@@ -48,6 +48,10 @@ constexpr uint8_t UpperByte(uint8_t ch) {
 }
 std::string UpperText(std::string_view text);
 void TrimLeadingBlanks(std::string& text);
+// Blanks (code 32) only, and a text that is a single blank stays one blank,
+// as the game's own trim does. Not the input fields' trim
+// (console::TrimTrailing), which also drops control characters and leaves
+// nothing of a blank field.
 void TrimTrailingBlanks(std::string& text);
 std::string ReverseText(std::string_view text);
 bool Toggled(uint8_t flag);

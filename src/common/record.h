@@ -4,8 +4,10 @@
 // every byte the configurator does not know survives a load and a save.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -60,5 +62,27 @@ struct RecordBytes {
 
   bool operator==(const RecordBytes&) const = default;
 };
+
+// The bytes of one field the operator can change.
+struct FieldRange {
+  size_t offset;
+  size_t size;
+};
+
+// Saving a record that the game's nodes also write: the caller reads the
+// record as it is on disk now into current, this puts in each field (whole,
+// never mixed with a node's) in which edited differs from loaded, the
+// record as it was read when the operator began, and the caller writes
+// current. Every other byte stays as the file has it now.
+template <size_t N>
+void PutChangedFields(RecordBytes<N>& current, const RecordBytes<N>& edited,
+                      const RecordBytes<N>& loaded, std::span<const FieldRange> fields) {
+  for (const FieldRange& f : fields) {
+    const auto mine = edited.bytes.begin() + static_cast<std::ptrdiff_t>(f.offset);
+    const auto end = mine + static_cast<std::ptrdiff_t>(f.size);
+    if (!std::equal(mine, end, loaded.bytes.begin() + static_cast<std::ptrdiff_t>(f.offset)))
+      std::copy(mine, end, current.bytes.begin() + static_cast<std::ptrdiff_t>(f.offset));
+  }
+}
 
 }  // namespace common

@@ -7,56 +7,13 @@
 namespace console {
 namespace {
 
-Screen screen;
-
-void ScrollUp() {
-  std::copy(screen.cells.begin() + kColumns, screen.cells.end(), screen.cells.begin());
-  std::fill(screen.cells.end() - kColumns, screen.cells.end(), Cell{' ', screen.attribute});
-}
-
-void LineFeed() {
-  if (screen.cursorRow == kRows)
-    ScrollUp();
-  else
-    ++screen.cursorRow;
-}
+Screen& screen = platform::TheScreen();
 
 }  // namespace
-
-Screen& TheScreen() {
-  return screen;
-}
 
 void ResetConsole() {
   screen = Screen{};
   ResetConsoleState();
-}
-
-void WriteRawChar(uint8_t ch) {
-  switch (ch) {
-    case 7:
-      ++screen.bells;
-      return;
-    case 8:
-      if (screen.cursorColumn > 1) --screen.cursorColumn;
-      return;
-    case 10:
-      LineFeed();
-      return;
-    case 13:
-      screen.cursorColumn = 1;
-      return;
-    default:
-      screen.At(screen.cursorColumn, screen.cursorRow) = Cell{ch, screen.attribute};
-      if (++screen.cursorColumn > kColumns) {
-        screen.cursorColumn = 1;
-        LineFeed();
-      }
-  }
-}
-
-void WriteRaw(std::string_view text) {
-  for (char c : text) WriteRawChar(static_cast<uint8_t>(c));
 }
 
 void MoveCursor(int column, int row) {

@@ -9,21 +9,18 @@
 
 namespace console {
 
-Screen& TheScreen();
+using platform::TheScreen;
 
 // Puts the whole console kit back to its start state: a blank screen in
 // light grey on black, cursor at 1,1 (underline), and the escape state,
 // MenuSelection, InsertMode and the window stack as at program start.
 void ResetConsole();
 
-// Teletype output: bell, backspace, line feed (scrolls on row 25), carriage
-// return; every other byte is stored with the current attribute.
-void WriteRawChar(uint8_t ch);
-// The bytes that WriteRawChar carries out instead of showing a glyph.
-constexpr bool IsTeletypeControl(uint8_t ch) {
-  return ch == 7 || ch == 8 || ch == 10 || ch == 13;
-}
-void WriteRaw(std::string_view text);
+// Teletype output (bell, backspace, line feed, carriage return, glyphs) is
+// the platform's.
+using platform::IsTeletypeControl;
+using platform::WriteRaw;
+using platform::WriteRawChar;
 
 // Ignored when outside 1-80 x 1-25.
 void MoveCursor(int column, int row);

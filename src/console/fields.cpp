@@ -12,6 +12,7 @@
 
 #include "common/format.h"
 #include "console/console.h"
+#include "console/key_codes.h"
 #include "console/keys.h"
 #include "console/print.h"
 #include "console/state.h"
@@ -24,11 +25,6 @@ struct FieldsState {
   bool insertMode = true;
 };
 FieldsState state;
-
-constexpr uint8_t kBell = 7;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
 
 enum class FieldKind { Text, Number };
 

@@ -7,6 +7,7 @@
 #include "common/backup.h"
 #include "common/format.h"
 #include "console/console.h"
+#include "console/key_codes.h"
 #include "console/print.h"
 #include "console/state.h"
 #include "console/windows.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr size_t kMaxKeys = 255;
 constexpr uint8_t kMarker = 251;  // a check mark in code page 437
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEscape = 27;
 
 struct KeysState {
   int16_t menuSelection = 1;
@@ -141,8 +140,8 @@ uint8_t HotKeyPrompt(std::string_view keys, int column, int row, int initialItem
         done = true;
         break;
       }
-      if (k == kEscape) {
-        result = kEscape;
+      if (k == kEsc) {
+        result = kEsc;
       } else if (keys.find(static_cast<char>(k)) != std::string_view::npos) {
         result = k;
       } else if (k == ' ' || k == kEnter) {

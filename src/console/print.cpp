@@ -10,6 +10,7 @@
 #include <array>
 
 #include "console/console.h"
+#include "console/key_codes.h"
 #include "console/state.h"
 
 namespace console {
@@ -17,7 +18,6 @@ namespace {
 
 constexpr size_t kMaxText = 255;
 constexpr uint8_t kFormFeed = 12;
-constexpr uint8_t kTab = 9;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kBackquote = '`';

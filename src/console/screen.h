@@ -1,42 +1,14 @@
 #pragma once
-// The operator's screen as a value: 25 rows of 80 cells, each a code page 437
-// character and a PC attribute byte (bits 0-3 foreground, 4-6 background,
-// bit 7 blink), plus the cursor. Everything the console kit draws lands
-// here; the terminal driver shows it, tests compare it.
-#include <array>
-#include <cstdint>
-#include <string>
+// The screen value lives with the PC's text screen in platform/; the console
+// kit and its callers use it under these names.
+#include "platform/screen.h"
 
 namespace console {
 
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
-
-enum class CursorShape : uint8_t { Hidden, Underline, Block };
-
-struct Cell {
-  uint8_t ch = ' ';
-  uint8_t attr = 0x07;
-  bool operator==(const Cell&) const = default;
-};
-
-struct Screen {
-  std::array<Cell, kColumns * kRows> cells{};
-  int cursorColumn = 1;  // 1-80
-  int cursorRow = 1;     // 1-25
-  uint8_t attribute = 0x07;
-  CursorShape cursorShape = CursorShape::Underline;
-  // Bells sounded so far; the terminal rings once for each new one.
-  uint32_t bells = 0;
-
-  // column 1-80, row 1-25.
-  Cell& At(int column, int row) { return cells[(row - 1) * kColumns + (column - 1)]; }
-  const Cell& At(int column, int row) const { return cells[(row - 1) * kColumns + (column - 1)]; }
-  // The 80 characters of a row, as code page 437 bytes.
-  std::string RowText(int row) const;
-  // The 80 attributes of a row, two hex digits each ("07", "1f" ...).
-  std::string RowAttributes(int row) const;
-  bool operator==(const Screen&) const = default;
-};
+using platform::Cell;
+using platform::CursorShape;
+using platform::kColumns;
+using platform::kRows;
+using platform::Screen;
 
 }  // namespace console

@@ -1,7 +1,6 @@
 #include "game/game_settings.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "common/clock.h"
 #include "common/errors.h"
@@ -24,27 +23,13 @@ SettingsState state;
 constexpr const char* kFileName = "GAME.DAT";
 
 // The byte ranges of the options this program edits.
-struct Range {
-  size_t offset;
-  size_t size;
-};
-constexpr Range kOptionRanges[] = {
+constexpr common::FieldRange kOptionRanges[] = {
     {GameSettings::kInactiveDays, 4},
     {GameSettings::kEditorPath, GameSettings::kEditorPathCapacity + 1},
     {GameSettings::kPollMilliseconds, 4},
     {GameSettings::kUnlabelledSetting, 4},
     {GameSettings::kBufferKeystrokes, 1},
 };
-
-// Puts into current the options that the operator changed since the load.
-void MergeChangedOptions(GameSettings& current) {
-  for (const Range& r : kOptionRanges) {
-    auto mine = state.settings.bytes.begin() + r.offset;
-    auto loaded = state.onDisk.bytes.begin() + r.offset;
-    if (!std::equal(mine, mine + r.size, loaded))
-      std::copy(mine, mine + r.size, current.bytes.begin() + r.offset);
-  }
-}
 
 void ShowCreationScreen() {
   console::PrintLine("`c  `%** CREATING THE GAME.DAT FILE **");
@@ -103,7 +88,7 @@ void SaveGameSettings() {
     GameSettings current;
     if (file.Read(current.data()) == 0) {
       toWrite = current;
-      MergeChangedOptions(toWrite);
+      common::PutChangedFields(toWrite, state.settings, state.onDisk, kOptionRanges);
     }
     if (int code = file.Seek(0)) common::RuntimeError(code, "writing GAME.DAT");
   } else {
@@ -112,9 +97,7 @@ void SaveGameSettings() {
   }
   if (int code = file.Write(toWrite.data())) common::RuntimeError(code, "writing GAME.DAT");
   // A longer file keeps only the one record.
-  std::error_code error;
-  std::filesystem::resize_file(path, GameSettings::kSize, error);
-  if (error) common::RuntimeError(101, "writing GAME.DAT");
+  if (int code = file.Truncate(1)) common::RuntimeError(code, "writing GAME.DAT");
   if (int code = file.Close()) common::RuntimeError(code, "closing GAME.DAT");
   state.settings = toWrite;
   state.onDisk = toWrite;

@@ -4,6 +4,7 @@
 
 #include "common/format.h"
 #include "console/form.h"
+#include "console/key_codes.h"
 #include "console/keys.h"
 #include "console/print.h"
 #include "game/game_settings.h"
@@ -54,7 +55,7 @@ void GameOptionsEditor() {
     console::DrawForm(OptionsForm(), settings);
     const uint8_t key = console::FormPrompt(OptionsForm());
     if (console::ActOnField(OptionsForm(), settings, key)) continue;
-    if (key == 27 || key == 'Q') return;
+    if (key == console::kEsc || key == 'Q') return;
   }
 }
 

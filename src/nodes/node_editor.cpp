@@ -1,9 +1,5 @@
 #include "nodes/node_editor.h"
 
-#include <dirent.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -18,14 +14,18 @@
 #include "console/console.h"
 #include "console/fields.h"
 #include "console/form.h"
+#include "console/key_codes.h"
 #include "console/keys.h"
 #include "console/print.h"
 #include "game/data_directory.h"
 #include "nodes/node_file.h"
 #include "platform/clock.h"
+#include "platform/directory.h"
 
 namespace nodes {
 namespace {
+
+using console::kBell;
 
 struct BbsType {
   std::string_view name;
@@ -55,8 +55,6 @@ constexpr std::array<std::string_view, 9> kLockedSpeeds = {
 
 constexpr size_t kMaxCopyDirectory = 255;
 constexpr int kCopyFieldLength = 40;
-constexpr uint8_t kBell = 7;
-constexpr uint8_t kEscape = 27;
 
 struct EditorState {
   std::string copyDirectory;
@@ -195,30 +193,10 @@ void ComPortScreen() {
 
 // ---- Copy screen -----------------------------------------------------------
 
-bool SameDirectory(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 // The node files of a directory: plain files named node*.dat in any letter
-// case, as the DOS search found them; a symbolic link is never one. Sorted, so the list reads the
-// same every time whatever order the directory keeps.
+// case, as the DOS search found them; a symbolic link is never one.
 std::vector<std::string> NodeFilesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (fnmatch("node*.dat", name.c_str(), FNM_CASEFOLD) != 0) continue;
-    struct stat info {};
-    if (lstat((directory + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
+  return platform::RegularFilesMatching(directory, "node*.dat");
 }
 
 // Asks for the directory until it can take a file; false when the operator
@@ -247,7 +225,7 @@ void CopyScreen() {
   console::PrintLine("");
   // The data directory under another spelling (relative, through a link):
   // every file would be copied onto itself.
-  const bool ownDirectory = SameDirectory(directory, game::DataDirectory());
+  const bool ownDirectory = platform::SameDirectory(directory, game::DataDirectory());
   const std::vector<std::string> names = NodeFilesIn(directory);
   for (const std::string& name : names) {
     console::PrintLine("  `0COPYING `%" + name);
@@ -454,7 +432,7 @@ void NodeSetupEditor() {
     if (next == Next::LoadAndDraw) Load();
     if (next != Next::Prompt) DrawNodeScreen();
     const uint8_t key = console::FormPrompt(NodeForm());
-    next = key == kEscape ? Next::Prompt : Act(key);
+    next = key == console::kEsc ? Next::Prompt : Act(key);
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The operator's terminal in place of the PC's text screen and keyboard.
-// Shows a console::Screen in the top-left 80 x 25 cells, sending only what
+// Shows a Screen in the top-left 80 x 25 cells, sending only what
 // changed since the last frame, and decodes the terminal's key sequences
 // into the PC's two-step key form.
 //
@@ -18,79 +18,16 @@
 #include <string_view>
 #include <vector>
 
-#include "console/screen.h"
+#include "platform/frame_writer.h"
 #include "platform/keyboard.h"
+#include "platform/screen.h"
 
 namespace platform {
-
-// What the driver knows of the terminal at the other end.
-struct TerminalTraits {
-  // UTF-8 (the default), or code page 437 bytes as they are.
-  bool utf8 = true;
-  // Bright colours as SGR 90-97; an 8-colour terminal gets bold instead.
-  bool colours16 = true;
-};
 
 // The character set from the locale (setlocale(LC_ALL, "") and its
 // CODESET, the program's own locale left as it was) and the colour count
 // from TERM.
 TerminalTraits DetectTerminalTraits();
-
-// Turns successive Screens into the bytes that bring the terminal from the
-// last frame to the new one. It remembers what the terminal shows, where
-// its cursor is and which colours are in force, and sends only the
-// difference: an unchanged frame costs nothing.
-class FrameWriter {
- public:
-  explicit FrameWriter(TerminalTraits traits = {});
-
-  // Appends to out what shows screen (top-left 80 x 25) on the terminal.
-  void Frame(const console::Screen& screen, std::string& out);
-  // Forgets what the terminal shows: the next frame repaints every cell and
-  // sets colours, cursor position and shape afresh (at start, after a
-  // resize or anything else that disturbed the terminal).
-  void Invalidate();
-  // Bells up to count are taken as rung; a frame rings one BEL per bell
-  // beyond that.
-  void SetBellsRung(uint32_t count) { bellsRung_ = count; }
-
-  const TerminalTraits& traits() const { return traits_; }
-
- private:
-  struct Pen {
-    bool known = false;
-    uint8_t attr = 0;
-  };
-  // Bytes that take the cursor somewhere, and the colours in force after
-  // them (rewriting cells that are already shown changes the colours).
-  struct Step {
-    std::string bytes;
-    Pen pen;
-  };
-  void AppendCell(std::string& out, Pen& pen, const console::Cell& cell) const;
-  void AppendAttribute(std::string& out, Pen& pen, uint8_t attr) const;
-  // The cheapest way along row from column from (known) to column.
-  Step Along(int row, int from, int column) const;
-  void MoveTo(std::string& out, int column, int row);
-
-  TerminalTraits traits_;
-  std::array<std::string, 256> glyphs_;
-  console::Screen shown_;
-  bool valid_ = false;
-  Pen pen_;
-  // After a write in the last column the cursor is still on its row, but in
-  // column 80 or beyond it depending on the terminal's width.
-  bool rowKnown_ = false;
-  bool columnKnown_ = false;
-  int cursorColumn_ = 1;
-  int cursorRow_ = 1;
-  // 0 unknown, else the DECSCUSR shape in force (2 block, 4 underline).
-  int decscusr_ = 0;
-  // -1 unknown, 0 hidden, 1 shown.
-  int cursorVisible_ = -1;
-  uint32_t bellsRung_ = 0;
-  bool bellsKnown_ = false;
-};
 
 // The lines of the notice shown while the terminal is smaller than 80 x 25:
 // what is needed and what there is, wrapped to fit columns x rows (down to
@@ -107,7 +44,7 @@ class Terminal : public KeySource {
   // signal handlers that give it back on every signal that ends the program
   // and on a stop (Ctrl+Z from the shell), and take it again on going on.
   // Not when they are not a terminal, or TERM is "dumb".
-  OpenResult Open(const console::Screen* screen);
+  OpenResult Open(const Screen* screen);
   // Sends what changed on the screen since the last frame. While the
   // terminal is smaller than 80 x 25 it shows a notice (TooSmallNotice) and
   // waits for the terminal to grow.

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/fields.h"
 #include "console/form.h"
+#include "console/key_codes.h"
 #include "console/keys.h"
 #include "console/print.h"
 #include "game/data_directory.h"
@@ -18,7 +19,7 @@
 namespace players {
 namespace {
 
-constexpr uint8_t kEnter = 13;
+using console::kEnter;
 
 // A key as it is echoed after a question: nothing for keys that do not show.
 std::string Echo(uint8_t key) {

@@ -28,12 +28,8 @@ PlayerFileState state;
 
 // The byte ranges of the fields the editor can change, one per field, so
 // that a changed name is put in whole and never mixed with a node's.
-struct Range {
-  size_t offset;
-  size_t size;
-};
-std::vector<Range> MakeFieldRanges() {
-  std::vector<Range> ranges = {
+std::vector<common::FieldRange> MakeFieldRanges() {
+  std::vector<common::FieldRange> ranges = {
       {PlayerRecord::kHandle, PlayerRecord::kHandleCapacity + 1},
       {PlayerRecord::kBbsName, PlayerRecord::kBbsNameCapacity + 1},
       {PlayerRecord::kGoldInHand, 4},
@@ -50,19 +46,7 @@ std::vector<Range> MakeFieldRanges() {
   for (int j = 1; j <= kMaxVariables; ++j) ranges.push_back({PlayerRecord::ByteOffset(j), 1});
   return ranges;
 }
-const std::vector<Range> kFieldRanges = MakeFieldRanges();
-
-// Puts into current the fields of the editing buffer that the operator changed.
-void MergeChangedFields(PlayerRecord& current) {
-  for (const Range& r : kFieldRanges) {
-    auto mine = state.editing.bytes.begin() + static_cast<ptrdiff_t>(r.offset);
-    auto loaded = state.loaded.bytes.begin() + static_cast<ptrdiff_t>(r.offset);
-    if (!std::equal(mine, mine + static_cast<ptrdiff_t>(r.size), loaded)) {
-      std::copy(mine, mine + static_cast<ptrdiff_t>(r.size),
-                current.bytes.begin() + static_cast<ptrdiff_t>(r.offset));
-    }
-  }
-}
+const std::vector<common::FieldRange> kFieldRanges = MakeFieldRanges();
 
 [[noreturn]] void StopNotFound() {
   common::Halt(1, {"TRADER.DAT not found!", "Halting!"});
@@ -138,7 +122,7 @@ bool WriteAccount(int n) {
     return false;
   }
   PlayerRecord toWrite = current;
-  MergeChangedFields(toWrite);
+  common::PutChangedFields(toWrite, state.editing, state.loaded, kFieldRanges);
   SeekOrStop(file, n, "writing TRADER.DAT");
   if (int code = common::RetryWhileDenied([&] { return file.Write(toWrite.data()); })) {
     file.Close();

@@ -9,6 +9,7 @@
 
 #include "common/backup.h"
 #include "console/console.h"
+#include "console/key_codes.h"
 #include "console/keys.h"
 #include "console/print.h"
 #include "console/windows.h"
@@ -21,6 +22,7 @@
 #include "maintenance/reset_game.h"
 #include "nodes/node_editor.h"
 #include "nodes/node_file.h"
+#include "platform/directory.h"
 #include "platform/stop.h"
 #include "players/player_editor.h"
 #include "shell/command_line.h"
@@ -127,9 +129,7 @@ std::string ExeDirectory(std::string_view argv0) {
   if (argv0.find('/') != std::string_view::npos)
     return AbsoluteDirectory(std::filesystem::path(std::string(argv0)).parent_path().string());
   // Found through PATH: the program file itself.
-  std::error_code error;
-  std::string directory =
-      std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+  std::string directory = std::filesystem::path(platform::OwnProgramPath()).parent_path().string();
   if (directory.empty() || directory.back() != '/') directory += '/';
   return directory;
 }
@@ -143,7 +143,7 @@ void RunConfigurator(std::string dataDirectory) {
       ShowMainMenu();
       key = console::HotKeyPrompt(kMenuKeys, 1, 5, 0);
     } while (key == 0);
-    if (key == 27 || key == 'Q') QuitAndSave();
+    if (key == console::kEsc || key == 'Q') QuitAndSave();
     if (RunEntry(key)) {
       auto number = static_cast<int>(kMenuKeys.find(static_cast<char>(key)) + 1);
       console::PutMarkerOn(number);

@@ -19,6 +19,7 @@
 #include "common/format.h"
 #include "console/console.h"
 #include "console/fields.h"
+#include "console/key_codes.h"
 #include "console/keys.h"
 #include "console/print.h"
 #include "console/windows.h"
@@ -35,12 +36,13 @@
 namespace world {
 namespace {
 
+using console::kBackspace;
+using console::kEnter;
+using console::kEsc;
+
 using common::FitToWidth;
 using common::GroupedDecimalText;
 
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
 constexpr uint8_t kDownArrow = 25;
 constexpr uint8_t kCtrlY = 25;
 constexpr uint8_t kCtrlZ = 26;

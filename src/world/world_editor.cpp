@@ -7,6 +7,7 @@
 #include "common/format.h"
 #include "console/console.h"
 #include "console/fields.h"
+#include "console/key_codes.h"
 #include "console/keys.h"
 #include "console/print.h"
 #include "game/data_directory.h"
@@ -19,7 +20,8 @@
 namespace world {
 namespace {
 
-constexpr uint8_t kEnter = 13;
+using console::kEnter;
+
 constexpr int kStatusRow = 21;
 constexpr int kNameRow = 23;
 constexpr int kCommandRow = 24;

@@ -39,7 +39,7 @@ class VtScreen {
   VtCell CellAt(int column, int row) const;
   // The characters of a row as code page 437 bytes (all columns).
   std::string RowText(int row) const;
-  // The attributes of a row, two hex digits each, as console::Screen gives them.
+  // The attributes of a row, two hex digits each, as platform::Screen gives them.
   std::string RowAttributes(int row) const;
   // The first row holding text (code page 437) anywhere, or 0.
   int FindRow(std::string_view text) const;

@@ -17,8 +17,8 @@
 
 namespace {
 
-using console::CursorShape;
-using console::Screen;
+using platform::CursorShape;
+using platform::Screen;
 using platform::FrameWriter;
 using platform::TerminalTraits;
 
@@ -28,9 +28,9 @@ uint8_t Shown(uint8_t ch) {
 }
 
 void ExpectShows(const e2e::VtScreen& vt, const Screen& screen, const std::string& context) {
-  for (int row = 1; row <= console::kRows; ++row) {
-    for (int column = 1; column <= console::kColumns; ++column) {
-      const console::Cell& want = screen.At(column, row);
+  for (int row = 1; row <= platform::kRows; ++row) {
+    for (int column = 1; column <= platform::kColumns; ++column) {
+      const platform::Cell& want = screen.At(column, row);
       e2e::VtCell got = vt.CellAt(column, row);
       if (got.ch != Shown(want.ch) || got.Attribute() != want.attr) {
         ADD_FAILURE() << context << ": cell " << column << "," << row << " shows char "
@@ -65,7 +65,7 @@ void RunRandomFrames(TerminalTraits traits) {
   Screen screen;
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   auto randomCell = [&] {
-    return console::Cell{static_cast<uint8_t>(pick(256)), static_cast<uint8_t>(pick(256))};
+    return platform::Cell{static_cast<uint8_t>(pick(256)), static_cast<uint8_t>(pick(256))};
   };
   // Frames that went up with RI, back with BS, to the next line with CR LF:
   // the random frames must reach them.
