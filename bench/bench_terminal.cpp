@@ -8,8 +8,8 @@
 
 namespace {
 
-using platform::Screen;
 using platform::FrameWriter;
+using platform::Screen;
 
 // Random characters (all 256) in random colours (foreground 0-15,
 // background 0-7); with blink, the attribute byte is random as a whole.

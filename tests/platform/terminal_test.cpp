@@ -18,8 +18,8 @@
 namespace {
 
 using platform::CursorShape;
-using platform::Screen;
 using platform::FrameWriter;
+using platform::Screen;
 using platform::TerminalTraits;
 
 // Byte 0 shows as a blank, as on the PC.
