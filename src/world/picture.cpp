@@ -5,8 +5,40 @@
 #include <ansilove.h>
 
 #include "common/format.h"
+#include "platform/shared_library.h"
 
 namespace world {
+namespace {
+
+// The renderer's entry points, from the library opened at the first picture.
+struct Renderer {
+  decltype(&ansilove_init) init = nullptr;
+  decltype(&ansilove_binary) binary = nullptr;
+  decltype(&ansilove_error) error = nullptr;
+  decltype(&ansilove_clean) clean = nullptr;
+  std::string problem;  // why there is none; empty when all are there
+};
+
+const Renderer& TheRenderer() {
+  static const platform::SharedLibrary library("libansilove.so.1");
+  static const Renderer renderer = [] {
+    Renderer r;
+    if (!library.IsOpen()) {
+      r.problem = "the picture renderer (libansilove1) cannot be loaded: " + library.Error();
+      return r;
+    }
+    r.init = reinterpret_cast<decltype(r.init)>(library.Symbol("ansilove_init"));
+    r.binary = reinterpret_cast<decltype(r.binary)>(library.Symbol("ansilove_binary"));
+    r.error = reinterpret_cast<decltype(r.error)>(library.Symbol("ansilove_error"));
+    r.clean = reinterpret_cast<decltype(r.clean)>(library.Symbol("ansilove_clean"));
+    if (!r.init || !r.binary || !r.error || !r.clean)
+      r.problem = "the picture renderer (libansilove1) lacks what is needed";
+    return r;
+  }();
+  return renderer;
+}
+
+}  // namespace
 
 CellGrid GridOfScreen(const MapScreen& screen) {
   CellGrid grid;
@@ -46,9 +78,14 @@ Picture RenderPng(const CellGrid& grid) {
   Picture picture;
   picture.error = PictureTooLarge(grid.columns, grid.rows);
   if (!picture.error.empty()) return picture;
+  const Renderer& renderer = TheRenderer();
+  if (!renderer.problem.empty()) {
+    picture.error = renderer.problem;
+    return picture;
+  }
   ansilove_ctx ctx{};
   ansilove_options options{};
-  if (ansilove_init(&ctx, &options) != 0) {
+  if (renderer.init(&ctx, &options) != 0) {
     picture.error = "the picture could not be started";
     return picture;
   }
@@ -60,14 +97,14 @@ Picture RenderPng(const CellGrid& grid) {
   ctx.buffer = const_cast<uint8_t*>(grid.cells.data());
   ctx.length = grid.cells.size();
   ctx.maplen = 0;
-  const int failed = ansilove_binary(&ctx, &options);
+  const int failed = renderer.binary(&ctx, &options);
   if (failed == 0 && ctx.png.buffer && ctx.png.length > 0)
     picture.png.assign(ctx.png.buffer, ctx.png.buffer + ctx.png.length);
   else
-    picture.error = std::string("the picture could not be drawn: ") + ansilove_error(&ctx);
+    picture.error = std::string("the picture could not be drawn: ") + renderer.error(&ctx);
   ctx.buffer = nullptr;
   ctx.length = 0;
-  ansilove_clean(&ctx);
+  renderer.clean(&ctx);
   return picture;
 }
 
