@@ -95,27 +95,55 @@ void RestoreArea(const SavedArea& area) {
       TheScreen().At(area.left + column, area.top + row) = area.cells[i++];
 }
 
-// The box grows from its middle to its full size, pausing a little at each
-// step when it is narrow enough for the eye to follow.
+// The box grows from its middle to its full size, one cell a side per step,
+// pausing a little at each step when it is narrow enough for the eye to
+// follow. Along one axis, step k spans lo..hi, where each end moves out one
+// cell per step until it reaches its edge.
+struct OpeningAxis {
+  int edgeLow, edgeHigh;  // where the ends stop
+  int startLow;           // where the low end starts; the high end is one past it
+
+  int Low(int step) const {
+    return startLow > edgeLow ? std::max(edgeLow, startLow - step) : startLow;
+  }
+  int High(int step) const {
+    const int startHigh = startLow + 1;
+    return startHigh < edgeHigh ? std::min(edgeHigh, startHigh + step) : startHigh;
+  }
+  bool Full(int step) const { return High(step) - Low(step) >= edgeHigh - edgeLow; }
+};
+
 void AnimateOpening(int column, int row, int height, int width) {
-  int left = column + width / 2;
-  int right = left + 1;
-  int top = row + height / 2;
-  int bottom = top + 1;
+  const OpeningAxis across{column, column + width, column + width / 2};
+  const OpeningAxis down{row, row + height, row + height / 2};
+  const auto stepRect = [&](int step) {
+    return InDrawArea(across.Low(step), down.Low(step), across.High(step), down.High(step));
+  };
+  // Steps 0 .. steps-1 are drawn: steps is the first step, from 1 on, at
+  // which the box is full both ways. Fullness only grows, so it is found by
+  // halving; the ends stop after at most the whole size (under 2^16).
+  int below = 0, steps = 1 << 17;
+  while (steps - below > 1) {
+    const int middle = below + (steps - below) / 2;
+    (across.Full(middle) && down.Full(middle) ? steps : below) = middle;
+  }
+  // Each step holds the one before it, so without pauses the last step
+  // drawn covers everything the steps would have cleared.
+  if (width >= 20) {
+    const Rect rect = stepRect(steps - 1);
+    if (!rect.Empty()) ClearRect(rect);
+    return;
+  }
   Rect cleared{1, 1, 0, 0};
-  do {
+  for (int step = 0; step < steps; ++step) {
     // Clearing the same cells again in the same colours changes nothing.
-    const Rect rect = InDrawArea(left, top, right, bottom);
+    const Rect rect = stepRect(step);
     if (!rect.Empty() && !(rect == cleared)) {
       ClearRect(rect);
       cleared = rect;
     }
-    if (width < 20) platform::TheClock().SleepMs(20);
-    if (left > column) --left;
-    if (right < column + width) ++right;
-    if (top > row) --top;
-    if (bottom < row + height) ++bottom;
-  } while (right - left < width || bottom - top < height);
+    platform::TheClock().SleepMs(20);
+  }
 }
 
 void DrawBorder(int column, int row, int height, int width) {
@@ -125,13 +153,15 @@ void DrawBorder(int column, int row, int height, int width) {
   const int bottomEdge = row + height;
   PutCell(leftEdge, topEdge, 218);
   PutCell(leftEdge, bottomEdge, 192);
-  for (int c = column - 1; c <= column + width; ++c) {
+  // Only the cells in the draw area are visited, however large the box.
+  for (int c = std::max(column - 1, drawArea.left); c <= std::min(column + width, drawArea.right);
+       ++c) {
     PutCell(c, topEdge, 196);
     PutCell(c, bottomEdge, 196);
   }
   PutCell(rightEdge, topEdge, 191);
   PutCell(rightEdge, bottomEdge, 217);
-  for (int r = row; r <= row + height - 1; ++r) {
+  for (int r = std::max(row, drawArea.top); r <= std::min(row + height - 1, drawArea.bottom); ++r) {
     PutCell(leftEdge, r, 179);
     PutCell(rightEdge, r, 179);
   }
@@ -145,8 +175,11 @@ void DrawShadow(int column, int row, int height, int width) {
   auto dim = [](int c, int r) {
     if (IsInDrawArea(c, r)) TheScreen().At(c, r).attr &= 0x07;
   };
-  for (int r = row; r <= row + height + 1; ++r) dim(column + width + 2, r);
-  for (int c = column - 1; c <= column + width + 1; ++c) dim(c, row + height + 1);
+  for (int r = std::max(row, drawArea.top); r <= std::min(row + height + 1, drawArea.bottom); ++r)
+    dim(column + width + 2, r);
+  for (int c = std::max(column - 1, drawArea.left);
+       c <= std::min(column + width + 1, drawArea.right); ++c)
+    dim(c, row + height + 1);
 }
 
 void DrawTitle(int column, int row, int width, std::string_view title) {
