@@ -134,15 +134,19 @@ void AnimateOpening(int column, int row, int height, int width) {
     if (!rect.Empty()) ClearRect(rect);
     return;
   }
-  Rect cleared{1, 1, 0, 0};
-  for (int step = 0; step < steps; ++step) {
-    // Clearing the same cells again in the same colours changes nothing.
+  // A run of steps that show the same cells (off the screen, or past its
+  // edge) is cleared once and paused for in one go; such a run ends where
+  // the next step differs, again found by halving.
+  for (int step = 0; step < steps;) {
     const Rect rect = stepRect(step);
-    if (!rect.Empty() && !(rect == cleared)) {
-      ClearRect(rect);
-      cleared = rect;
+    if (!rect.Empty()) ClearRect(rect);
+    int last = step, after = steps;
+    while (after - last > 1) {
+      const int middle = last + (after - last) / 2;
+      (stepRect(middle) == rect ? last : after) = middle;
     }
-    platform::TheClock().SleepMs(20);
+    platform::TheClock().SleepMs(20 * (last - step + 1));
+    step = last + 1;
   }
 }
 

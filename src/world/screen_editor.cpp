@@ -660,6 +660,7 @@ void EditHistory::Record(const MapScreen& before, const MapScreen& after) {
   constexpr size_t kHeader = 4;
   const auto& was = before.bytes;
   const auto& now = after.bytes;
+  if (was == now) return;  // a move, a window, a key that changed nothing
   Step step;
   size_t i = 0;
   while (i < kMapScreenSize) {

@@ -136,6 +136,10 @@ TEST_F(WindowsTest, NarrowWindowsPauseWhileOpening) {
   const int64_t slept = clock.SleptMs();
   console::OpenWindow(10, 5, 4, 20, 15, 1, "", false);
   EXPECT_EQ(clock.SleptMs(), slept);
+  // A box far taller than the screen still pauses at each of its 500 steps,
+  // also while what it shows no longer changes.
+  console::OpenWindow(10, 5, 1000, 10, 15, 1, "", false);
+  EXPECT_EQ(clock.SleptMs(), slept + 500 * 20);
 }
 
 TEST_F(WindowsTest, OutOfMemoryStopsWithExitCodeOne) {
