@@ -29,8 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Buffers kept from input to input (a file of 200 accounts is 240 KB).
   static std::vector<uint8_t> file;
   static std::vector<uint8_t> after;
-  file.resize((records * players::kPlayerRecordSize) + partial);
-  for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 29);
+  // The filler under the fuzzed heads, made once for the largest file.
+  static const std::vector<uint8_t> filler = [] {
+    std::vector<uint8_t> bytes(206 * players::kPlayerRecordSize);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 29);
+    return bytes;
+  }();
+  file.assign(filler.begin(), filler.begin() + static_cast<std::ptrdiff_t>(
+                                                   records * players::kPlayerRecordSize + partial));
   for (size_t start = 0; start < file.size() && input.remaining_bytes() > 0;
        start += players::kPlayerRecordSize) {
     const std::vector<uint8_t> head =

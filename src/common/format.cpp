@@ -64,9 +64,32 @@ int32_t ConvertNumber(std::string_view text) {
   return static_cast<int32_t>(bits);
 }
 
-// Length of the visible text of text[0, length).
+// Calls shown(p) for each character of text that the screen shows, in
+// order, while it returns true. A backquote and the character after it are
+// a colour code; after "r" or "R" one more character belongs to the code.
+template <typename Shown>
+void ForEachShown(std::string_view text, Shown shown) {
+  size_t p = 0;
+  while (p < text.size()) {
+    if (text[p] != '`') {
+      if (!shown(p)) return;
+      ++p;
+      continue;
+    }
+    ++p;
+    if (p < text.size()) {
+      const bool takesMore = UpperChar(text[p]) == 'R';
+      ++p;
+      if (takesMore && p < text.size()) ++p;
+    }
+  }
+}
+
+// How many characters VisibleText keeps, without making it.
 size_t VisibleLength(std::string_view text) {
-  return VisibleText(text).size();
+  size_t count = 0;
+  ForEachShown(text, [&](size_t) { return ++count < kMaxText; });
+  return count;
 }
 
 }  // namespace
@@ -170,22 +193,10 @@ std::string ClockStamp() {
 
 std::string VisibleText(std::string_view text) {
   std::string visible;
-  size_t p = 0;
-  while (p < text.size()) {
-    if (text[p] != '`') {
-      visible += text[p];
-      ++p;
-      continue;
-    }
-    // A backquote and its character; after "r" or "R" one more.
-    ++p;
-    if (p < text.size()) {
-      bool takesMore = UpperChar(text[p]) == 'R';
-      ++p;
-      if (takesMore && p < text.size()) ++p;
-    }
-  }
-  CutToMax(visible);
+  ForEachShown(text, [&](size_t p) {
+    visible += text[p];
+    return visible.size() < kMaxText;
+  });
   return visible;
 }
 
@@ -197,12 +208,17 @@ void PadWithBlanks(std::string& text, int32_t length) {
 void CutToWidth(std::string& text, int16_t width) {
   if (static_cast<int32_t>(VisibleLength(text)) <= width) return;
   if (text.empty()) return;
-  for (size_t length = 1; length <= text.size(); ++length) {
-    if (static_cast<int32_t>(VisibleLength(std::string_view(text).substr(0, length))) >= width) {
-      text.resize(length);
-      return;
-    }
+  // The shortest front of the text that shows width characters, and never
+  // less than its first character.
+  size_t length = 1;
+  int32_t count = 0;
+  if (width > 0) {
+    ForEachShown(text, [&](size_t p) {
+      length = p + 1;
+      return ++count < width;
+    });
   }
+  text.resize(length);
 }
 
 std::string FitToWidth(std::string_view text, int16_t width) {

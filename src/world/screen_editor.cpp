@@ -653,6 +653,24 @@ void Editor::ImportArt() {
   }
 }
 
+// The first offset from `from` on where the two records differ, or the
+// record's size when they agree to its end. Most keys change a few bytes of
+// the record, so unchanged stretches are passed over by halving.
+size_t NextDifference(const MapScreen& before, const MapScreen& after, size_t from) {
+  const uint8_t* was = before.bytes.data();
+  const uint8_t* now = after.bytes.data();
+  size_t low = from, high = kMapScreenSize;
+  if (std::memcmp(was + low, now + low, high - low) == 0) return kMapScreenSize;
+  // A difference lies in [low, high).
+  constexpr size_t kScan = 32;
+  while (high - low > kScan) {
+    const size_t middle = low + (high - low) / 2;
+    (std::memcmp(was + low, now + low, middle - low) != 0 ? high : low) = middle;
+  }
+  while (was[low] == now[low]) ++low;
+  return low;
+}
+
 }  // namespace
 
 void EditHistory::Record(const MapScreen& before, const MapScreen& after) {
@@ -660,24 +678,9 @@ void EditHistory::Record(const MapScreen& before, const MapScreen& after) {
   constexpr size_t kHeader = 4;
   const auto& was = before.bytes;
   const auto& now = after.bytes;
-  if (was == now) return;  // a move, a window, a key that changed nothing
   Step step;
-  size_t i = 0;
-  while (i < kMapScreenSize) {
-    // Most keys change a few bytes of the record: unchanged stretches are
-    // passed a block at a time.
-    constexpr size_t kBlock = 64;
-    if (i % kBlock == 0 && i + kBlock <= kMapScreenSize &&
-        std::memcmp(&was[i], &now[i], kBlock) == 0) {
-      i += kBlock;
-      continue;
-    }
-    if (was[i] == now[i]) {
-      ++i;
-      continue;
-    }
-    const size_t start = i;
-    size_t end = i + 1;
+  for (size_t start = NextDifference(before, after, 0); start < kMapScreenSize;) {
+    size_t end = start + 1;
     for (size_t j = end; j < kMapScreenSize && j - end < kHeader; ++j)
       if (was[j] != now[j]) end = j + 1;
     const size_t length = end - start;
@@ -687,7 +690,7 @@ void EditHistory::Record(const MapScreen& before, const MapScreen& after) {
     step.push_back(static_cast<uint8_t>(length >> 8));
     step.insert(step.end(), was.begin() + static_cast<std::ptrdiff_t>(start),
                 was.begin() + static_cast<std::ptrdiff_t>(end));
-    i = end;
+    start = end < kMapScreenSize ? NextDifference(before, after, end) : kMapScreenSize;
   }
   if (step.empty()) return;
   step.shrink_to_fit();
@@ -715,20 +718,19 @@ void EditHistory::Swap(Step& step, MapScreen& screen) {
 }
 
 bool EditHistory::Undo(MapScreen& screen) {
-  if (undo_.empty()) return false;
-  Step step = std::move(undo_.back());
-  undo_.pop_back();
-  Swap(step, screen);
-  redo_.push_back(std::move(step));
-  return true;
+  return Move(undo_, redo_, screen);
 }
 
 bool EditHistory::Redo(MapScreen& screen) {
-  if (redo_.empty()) return false;
-  Step step = std::move(redo_.back());
-  redo_.pop_back();
+  return Move(redo_, undo_, screen);
+}
+
+bool EditHistory::Move(std::deque<Step>& from, std::deque<Step>& to, MapScreen& screen) {
+  if (from.empty()) return false;
+  Step step = std::move(from.back());
+  from.pop_back();
   Swap(step, screen);
-  undo_.push_back(std::move(step));
+  to.push_back(std::move(step));
   return true;
 }
 

@@ -50,6 +50,8 @@ class EditHistory {
   using Step = std::vector<uint8_t>;
   static size_t Cost(const Step& step) { return sizeof(Step) + step.capacity(); }
   static void Swap(Step& step, MapScreen& screen);
+  // Takes the newest step of from back out of screen onto to.
+  static bool Move(std::deque<Step>& from, std::deque<Step>& to, MapScreen& screen);
   std::deque<Step> undo_;
   std::deque<Step> redo_;
   size_t bytes_ = 0;
