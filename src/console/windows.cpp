@@ -116,8 +116,11 @@ struct OpeningAxis {
 void AnimateOpening(int column, int row, int height, int width) {
   const OpeningAxis across{column, column + width, column + width / 2};
   const OpeningAxis down{row, row + height, row + height / 2};
+  // The cells step shows; every step that shows none is the same.
   const auto stepRect = [&](int step) {
-    return InDrawArea(across.Low(step), down.Low(step), across.High(step), down.High(step));
+    const Rect rect =
+        InDrawArea(across.Low(step), down.Low(step), across.High(step), down.High(step));
+    return rect.Empty() ? Rect{1, 1, 0, 0} : rect;
   };
   // Steps 0 .. steps-1 are drawn: steps is the first step, from 1 on, at
   // which the box is full both ways. Fullness only grows, so it is found by
