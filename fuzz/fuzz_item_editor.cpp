@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::ResetForInput(directory);
 
   FuzzedDataProvider input(data, size);
-  const std::string script = input.ConsumeRandomLengthString(2048);
+  // Every key redraws the item: 512 keys fill every field of several items.
+  const std::string script = input.ConsumeRandomLengthString(512);
   const std::vector<uint8_t> rest = input.ConsumeRemainingBytes<uint8_t>();
 
   // The table: the rest of the input, repeated to fill all 99 items.

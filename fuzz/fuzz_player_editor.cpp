@@ -33,13 +33,15 @@ const std::string& ScratchDirectory() {
   return directory;
 }
 
-// The keys of the input, then Esc and Q over and over to leave whatever
-// screen the input ended in, then an end.
+// The keys of the input (at most kMaxKeys: every key redraws, and a longer
+// script reaches no screen that a shorter one cannot), then Esc and Q over
+// and over to leave whatever screen the input ended in, then an end.
 class FuzzKeys : public platform::KeySource {
  public:
+  static constexpr int kMaxKeys = 256;
   explicit FuzzKeys(FuzzedDataProvider& input) : input_(input) {}
   platform::Key WaitKey() override {
-    if (input_.remaining_bytes() > 0) {
+    if (input_.remaining_bytes() > 0 && ++keys_ <= kMaxKeys) {
       const uint8_t ch = input_.ConsumeIntegral<uint8_t>();
       if (ch != 0) return platform::Char(ch);
       return platform::Extended(input_.ConsumeIntegral<uint8_t>());
@@ -51,6 +53,7 @@ class FuzzKeys : public platform::KeySource {
 
  private:
   FuzzedDataProvider& input_;
+  int keys_ = 0;
   int tail_ = 0;
 };
 

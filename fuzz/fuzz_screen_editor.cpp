@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // First the keys, then the record: its bytes repeated to fill it, so
   // that short inputs still give every field a value.
   FuzzedDataProvider input(data, size);
-  const size_t keyBytes = input.ConsumeIntegralInRange<size_t>(0, 512);
+  // Every key redraws the status line: 256 keys still go round a row of
+  // the screen in text mode, three times.
+  const size_t keyBytes = input.ConsumeIntegralInRange<size_t>(0, 256);
   const std::vector<uint8_t> keyData = input.ConsumeBytes<uint8_t>(keyBytes);
   const std::vector<uint8_t> recordData = input.ConsumeRemainingBytes<uint8_t>();
   MapScreen record;

@@ -90,8 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const long long worldBefore = FileSize("WORLD.DAT");
   const long long mapBefore = FileSize("MAP.DAT");
 
+  // Every key redraws at least the status line; 256 keys take the editor
+  // into a screen and out again many times over.
   platform::ScriptedKeys keys;
-  for (int n = 0; n < 2000 && input.remaining_bytes() > 0; ++n) {
+  for (int n = 0; n < 256 && input.remaining_bytes() > 0; ++n) {
     const uint8_t ch = input.ConsumeIntegral<uint8_t>();
     if (ch == 0)
       keys.Press(platform::Extended(input.ConsumeIntegral<uint8_t>()));

@@ -34,10 +34,11 @@ struct Cursor {
 };
 
 // The map's background for a block: 1 no screen, 2 hidden, 3 visible.
-std::string_view BlockCode(const WorldRecord& world, int block) {
-  if (world.blockMap(block) == 0) return "`r1 ";
-  if (world.blockVisibility(block) == 0) return "`r2 ";
-  return "`r3 ";
+// A block's colour on the grid: blue unused, green hidden, cyan seen.
+uint8_t BlockBackground(const WorldRecord& world, int block) {
+  if (world.blockMap(block) == 0) return 1;
+  if (world.blockVisibility(block) == 0) return 2;
+  return 3;
 }
 
 void FullRedraw(const Cursor& cursor) {
@@ -45,7 +46,10 @@ void FullRedraw(const Cursor& cursor) {
   console::Print("`r0`%");
   console::ClearScreen();
   // Eighty blanks a line fill rows 1-20.
-  for (int b = 1; b <= kBlockCount; ++b) console::Print(BlockCode(world, b));
+  for (int b = 1; b <= kBlockCount; ++b) {
+    console::SetBackground(BlockBackground(world, b));
+    console::WriteRawChar(' ');
+  }
   console::MoveCursor(1, kCommandRow);
   console::Print(
       "`r0  `$Enter to edit/create map. (`%F`$)orce assign. (`%T`$)og visibility. (`%S`$)how "
