@@ -9,9 +9,14 @@
 #include "world/ansi_art.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Every input paints over the same record, made once.
+  static const world::MapScreen before = [] {
+    world::MapScreen record;
+    for (size_t i = 0; i < record.bytes.size(); ++i) record.bytes[i] = static_cast<uint8_t>(i * 13);
+    return record;
+  }();
   static world::MapScreen screen;
-  for (size_t i = 0; i < screen.bytes.size(); ++i) screen.bytes[i] = static_cast<uint8_t>(i * 13);
-  const world::MapScreen before = screen;
+  screen = before;
   const std::string_view art(reinterpret_cast<const char*>(data), size);
   const world::AnsiImport result = world::ImportAnsi(art, screen);
   if (result.brightBackgrounds < 0 || result.brightBackgrounds > 1600) abort();

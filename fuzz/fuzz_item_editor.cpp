@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The table: the rest of the input, repeated to fill all 99 items.
   items::ItemTable& table = items::TheItemTable();
-  for (size_t i = 0; i < items::ItemTable::kSize; ++i)
-    table.bytes[i] = rest.empty() ? 0 : rest[i % rest.size()];
+  fuzz_support::FillRepeating(table.bytes, rest);
   const items::ItemTable before = table;
 
   // Each key that may step to another item: [ and ], and Enter, space and

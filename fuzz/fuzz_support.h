@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -137,6 +138,18 @@ inline void WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
 
 inline void WriteFile(const std::string& path, std::string_view text) {
   WriteFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+// Fills out with pattern over and over (zeros when pattern is empty), a
+// block at a time: a byte loop under the fuzzer's instrumentation costs
+// more than the program's own work on a large record.
+inline void FillRepeating(std::span<uint8_t> out, std::span<const uint8_t> pattern) {
+  if (pattern.empty()) {
+    std::fill(out.begin(), out.end(), uint8_t{0});
+    return;
+  }
+  for (size_t at = 0; at < out.size(); at += pattern.size())
+    std::copy_n(pattern.begin(), std::min(pattern.size(), out.size() - at), out.begin() + at);
 }
 
 // Before each input: a stopped clock, a blank console, no files held open

@@ -45,4 +45,16 @@ printf 'Hello\r12,345\r\x1b[D\x1b[3~x\r$FF\r-5\r' | seed fuzz_fields keys
 { cat "$demo/NODE1.DAT" "$demo/VARLIST.DAT"; head -c 1193 "$demo/TRADER.DAT"
   printf 'GB250\rD30\rQUO12\r]QI]H99\rQW\x1b[C\x1b[B\rqDSQ2Lantern\rQQ'; } | seed fuzz_program demo-visit
 printf 'GQUQIQWqD SQQ' | seed fuzz_program menu-only
+# Mouse reports (SGR): a click, a drag and its release, the wheel, a cut one.
+printf '\x1b[<0;10;5M\x1b[<32;11;5M\x1b[<32;12;6M\x1b[<0;12;6m\x1b[<64;1;1M\x1b[<0;9' |
+  seed fuzz_mouse click-drag-wheel
+printf '\x1b[M !!\x1b[<2;80;25M\x1b[A' | seed fuzz_mouse x10-and-right-button
+# .ANS art: a demo screen as the program exports it, and hand-made art with
+# cursor moves, bright and blinking colours, a tab and a SAUCE record.
+mkdir -p "$out/fuzz_ansi_art"
+"$(dirname "$maker")/../k2cfg" -d "$demo" --export-ansi 1 "$out/fuzz_ansi_art/demo-screen-1.ans" >/dev/null
+printf '\x1b[0;1;33;44mKelp\x1b[5;31m!\x1b[10;20H\xb0\xb1\xb2\x1b[2C\t\x1b[1A\x1b[s\x1b[u\x1b[K\r\n\x1a' |
+  seed fuzz_ansi_art hand-made
+{ printf '\x1b[2J\x1b[40;37mhi\x1a'; printf 'SAUCE00%-35s' 'Kelp'; head -c 86 /dev/zero; } |
+  seed fuzz_ansi_art sauce
 echo "corpora in $out:"; du -sh "$out"/* | sort -k2
