@@ -4,6 +4,7 @@
 // written back out reads in to the same cells.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "world/ansi_art.h"
@@ -20,11 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view art(reinterpret_cast<const char*>(data), size);
   const world::AnsiImport result = world::ImportAnsi(art, screen);
   if (result.brightBackgrounds < 0 || result.brightBackgrounds > 1600) abort();
-  for (size_t i = 0; i < screen.bytes.size(); ++i) {
-    const bool cell = i >= world::MapScreen::kCells && i < world::MapScreen::kHotSpots;
-    const size_t within = cell ? (i - world::MapScreen::kCells) % world::kCellSize : 99;
-    if (within > world::MapScreen::kCellGlyph && screen.bytes[i] != before.bytes[i]) abort();
-  }
+  // Before the cells, after them, and in each cell after its glyph.
+  using world::MapScreen;
+  const auto same = [&](size_t from, size_t to) {
+    return std::memcmp(&screen.bytes[from], &before.bytes[from], to - from) == 0;
+  };
+  if (!same(0, MapScreen::kCells) || !same(MapScreen::kHotSpots, screen.bytes.size())) abort();
+  for (size_t cell = MapScreen::kCells; cell < MapScreen::kHotSpots; cell += world::kCellSize)
+    for (size_t i = cell + MapScreen::kCellGlyph + 1; i < cell + world::kCellSize; ++i)
+      if (screen.bytes[i] != before.bytes[i]) abort();
   for (int x = 1; x <= world::kScreenColumns; ++x)
     for (int y = 1; y <= world::kScreenRows; ++y) {
       if (screen.cellForeground(x, y) < 0 || screen.cellForeground(x, y) > 31) abort();
