@@ -16,6 +16,7 @@
 #include "common/files.h"
 #include "common/format.h"
 #include "platform/clock.h"
+#include "platform/directory.h"
 #include "platform/share.h"
 
 namespace common {
@@ -57,15 +58,6 @@ bool IsDataFileName(const std::string& upper) {
   }
   return std::all_of(upper.begin() + kHead.size(), upper.end() - kTail.size(),
                      [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool SameDirectory(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  struct stat first {};
-  struct stat second {};
-  return stat(a.empty() ? "." : a.c_str(), &first) == 0 &&
-         stat(b.empty() ? "." : b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
 }
 
 // "2026-12-14_093005" or "2026-12-14_093005-2": a session folder's name.
@@ -194,7 +186,8 @@ BackupNeed BackupNeedBeforeWriting(const std::string& path) {
   const std::string upper = UpperText(name);
   // Once a file is done, a write costs this look-up and nothing more.
   if (!IsDataFileName(upper) || state.done.count(upper) != 0) return BackupNeed::None;
-  if (!SameDirectory(path.substr(0, path.size() - name.size()), state.dataDirectory))
+  const std::string directory = path.substr(0, path.size() - name.size());
+  if (directory != state.dataDirectory && !platform::SameDirectory(directory, state.dataDirectory))
     return BackupNeed::None;
   struct stat info {};
   return lstat(path.c_str(), &info) == 0 ? BackupNeed::CopyAfterOpen : BackupNeed::NothingThere;

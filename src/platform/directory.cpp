@@ -30,8 +30,9 @@ std::vector<std::string> RegularFilesMatching(const std::string& directory,
 bool SameDirectory(const std::string& a, const std::string& b) {
   struct stat first {};
   struct stat second {};
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return stat(a.empty() ? "." : a.c_str(), &first) == 0 &&
+         stat(b.empty() ? "." : b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 std::string OwnProgramPath() {

@@ -13,7 +13,8 @@ namespace platform {
 std::vector<std::string> RegularFilesMatching(const std::string& directory,
                                               const std::string& pattern);
 
-// Both paths name the same existing directory (or file), however written.
+// Both paths name the same existing directory (or file), however written;
+// an empty path is the current directory.
 bool SameDirectory(const std::string& a, const std::string& b);
 
 // The path of the running program's own file; empty when it cannot be told.
