@@ -48,7 +48,10 @@ void ShowTextFile(const std::string& name, bool allowStop) {
   }
   for (int c = file.NextByte(); c >= 0; c = file.NextByte()) {
     if (KeyPressed()) {
-      const uint8_t key = ReadKeyPress();
+      // Taken with the mouse, so that a click waiting here is passed over
+      // rather than leaving the display stalled until a key comes.
+      const uint8_t key = ReadKeyOrMouse();
+      if (key == 0) ReadKey();
       if (allowStop && (key == ' ' || key == kCtrlC)) {
         file.Close();
         WriteRaw("\r\n");

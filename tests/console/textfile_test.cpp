@@ -96,6 +96,9 @@ TEST_F(TextFileTest, KeysWhileShowing) {
       {"other key ignored", true, platform::Char('x'), "ABC ", 1},
       {"extended key ignored", true, platform::Extended(platform::scan::kDown), "ABC ", 1},
       {"space swallowed", false, platform::Char(' '), "ABC ", 1},
+      // A click is taken and passed over; the file goes on without a wait.
+      {"click passed over", true,
+       platform::Mouse({platform::MouseEvent::Left, platform::MouseEvent::Press, 3, 4}), "ABC ", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
