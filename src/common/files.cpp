@@ -348,6 +348,15 @@ int RecordFile::Read(uint8_t* record) {
   return 0;
 }
 
+int RecordFile::ReadMany(uint8_t* records, size_t maxRecords, size_t& wholeRecords) {
+  wholeRecords = 0;
+  if (fd_ < 0) return 103;
+  const ssize_t got = ReadFully(fd_, records, maxRecords * recordSize_);
+  if (got < 0) return 100;
+  wholeRecords = static_cast<size_t>(got) / recordSize_;
+  return static_cast<size_t>(got) % recordSize_ == 0 ? 0 : 100;
+}
+
 int RecordFile::Write(const uint8_t* record) {
   return WriteBytes(record, recordSize_);
 }

@@ -65,6 +65,11 @@ class RecordFile {
   int Seek(int64_t recordIndex);
   // A whole record; 100 when the file ends before it.
   int Read(uint8_t* record);
+  // Up to maxRecords records in one read, from the current position;
+  // wholeRecords tells how many came whole. 100 when the file ends inside
+  // a record (or cannot be read); 0 when it ends after a whole one or
+  // maxRecords were read.
+  int ReadMany(uint8_t* records, size_t maxRecords, size_t& wholeRecords);
   int Write(const uint8_t* record);
   // count bytes at the current position, whatever the record size.
   int WriteBytes(const uint8_t* data, size_t count);

@@ -151,24 +151,34 @@ bool BuildAccountList() {
   common::SetOpenMode(common::ReadDenyNone);
   common::RecordFile file;
   OpenOrStop(file, path, "opening TRADER.DAT");
-  // Read apart from the editing buffer, so that building the list never
-  // disturbs the account being edited.
+  // The accounts a block at a time, up to the list's size: the end is where
+  // the file ends now, whatever nodes appended before. The reads go apart
+  // from the editing buffer, so that building the list never disturbs the
+  // account being edited. An empty file, or one that ends inside an account
+  // before the list is full, cannot be read.
+  constexpr size_t kBlock = 16;
+  std::vector<uint8_t> block(kBlock * kPlayerRecordSize);
+  SeekOrStop(file, 1, "reading TRADER.DAT");
+  int n = 0;
   PlayerRecord scan;
-  int n = 1;
   for (;;) {
-    SeekOrStop(file, n, "reading TRADER.DAT");
-    if (common::RetryWhileDenied([&] { return file.Read(scan.data()); }) != 0) {
+    const size_t wanted = std::min(kBlock, static_cast<size_t>(kMaxAccounts - n));
+    size_t whole = 0;
+    const int read =
+        common::RetryWhileDenied([&] { return file.ReadMany(block.data(), wanted, whole); });
+    for (size_t i = 0; i < whole; ++i) {
+      std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(i * kPlayerRecordSize),
+                  kPlayerRecordSize, scan.bytes.begin());
+      AccountEntry& entry = state.list[static_cast<size_t>(++n)];
+      entry.handle = scan.handle();
+      entry.isBusy = scan.isBusy();
+      entry.isBattling = scan.isBattling();
+    }
+    if (read != 0 || (n == 0 && whole == 0)) {
       file.Close();
       return false;
     }
-    AccountEntry& entry = state.list[static_cast<size_t>(n)];
-    entry.handle = scan.handle();
-    entry.isBusy = scan.isBusy();
-    entry.isBattling = scan.isBattling();
-    // Nodes may add accounts meanwhile: the end is where the file ends now.
-    const uint64_t position = static_cast<uint64_t>(n) * kPlayerRecordSize;
-    if (position >= common::FileLength(path) || n == kMaxAccounts) break;
-    ++n;
+    if (whole < wanted || n == kMaxAccounts) break;
   }
   state.inFile =
       std::max<int64_t>(n, static_cast<int64_t>(common::FileLength(path) / kPlayerRecordSize));
