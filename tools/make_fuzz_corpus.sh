@@ -3,6 +3,8 @@
 # (tools/make_demo_data) and the cases the tests know. Each seed is small
 # (a few KB at most): the fuzzers grow the rest. Usage:
 #   tools/make_fuzz_corpus.sh [MAKE_DEMO_DATA]   (default build/tools/make_demo_data)
+# The k2cfg of the same build tree (MAKE_DEMO_DATA's ../k2cfg) exports a
+# demo screen as .ANS art.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 maker=${1:-build/tools/make_demo_data}
