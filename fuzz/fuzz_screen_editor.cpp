@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> keyData = input.ConsumeBytes<uint8_t>(keyBytes);
   const std::vector<uint8_t> recordData = input.ConsumeRemainingBytes<uint8_t>();
   MapScreen record;
-  if (!recordData.empty()) fuzz_support::FillRepeating(record.bytes, recordData);
+  fuzz_support::FillRepeating(record.bytes, recordData);
   world::TheMapScreen() = record;
   // The file L imports from by default holds this same record twice.
   std::vector<uint8_t> twice(record.bytes.begin(), record.bytes.end());

@@ -29,9 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Buffers kept from input to input (a file of 200 accounts is 240 KB).
   static std::vector<uint8_t> file;
   static std::vector<uint8_t> after;
-  // The filler under the fuzzed heads, made once for the largest file.
+  // The filler under the fuzzed heads, made once for the largest file: 205
+  // accounts and a part of one.
   static const std::vector<uint8_t> filler = [] {
-    std::vector<uint8_t> bytes(206 * players::kPlayerRecordSize);
+    std::vector<uint8_t> bytes((205 + 1) * players::kPlayerRecordSize);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 29);
     return bytes;
   }();

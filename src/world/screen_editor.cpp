@@ -690,7 +690,7 @@ void EditHistory::Record(const MapScreen& before, const MapScreen& after) {
     step.push_back(static_cast<uint8_t>(length >> 8));
     step.insert(step.end(), was.begin() + static_cast<std::ptrdiff_t>(start),
                 was.begin() + static_cast<std::ptrdiff_t>(end));
-    start = end < kMapScreenSize ? NextDifference(before, after, end) : kMapScreenSize;
+    start = NextDifference(before, after, end);
   }
   if (step.empty()) return;
   step.shrink_to_fit();
