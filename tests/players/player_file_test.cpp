@@ -288,3 +288,31 @@ TEST_F(PlayerFileTest, WriteLeavesAReplacedFileAlone) {
     EXPECT_EQ(ReadBytes(Trader()), replaced) << c.what;
   }
 }
+
+namespace {
+
+// A node appends a player while it holds TRADER.DAT for a moment: the list
+// waits for it, then shows the new player after the old ones.
+TEST_F(PlayerFileTest, TheListWaitsForANodeAppendingAPlayerAndShowsIt) {
+  WriteAccounts({MakeAccount("Rat", "Ronald Tate"), MakeAccount("Bobby", "Bob Beck")});
+  common::RecordFile held;  // the node's, in its own process
+  testing_support::HolderProcess node(
+      [&] {
+        common::SetOpenMode(common::WriteExclusive);
+        if (int code = held.OpenExisting(Trader(), 1193)) return code;
+        PlayerRecord newcomer = MakeAccount("Newbie", "New BBS");
+        if (int code = held.Seek(2)) return code;
+        return held.Write(newcomer.data());
+      },
+      [&] { held.Close(); });
+  ASSERT_EQ(node.openResult(), 0);
+  testing_support::ReleaseLater release(clock, node, 1000);
+  players::LoadAccountList();
+  EXPECT_TRUE(release.acknowledged());
+  ASSERT_EQ(players::AccountCount(), 3);
+  EXPECT_EQ(players::AccountListEntry(1).handle, "Rat");
+  EXPECT_EQ(players::AccountListEntry(3).handle, "Newbie");
+  EXPECT_EQ(ReadBytes(Trader()).size(), 3u * 1193);
+}
+
+}  // namespace
