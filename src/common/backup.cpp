@@ -17,6 +17,7 @@
 #include "common/format.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
+#include "platform/fd_guard.h"
 #include "platform/share.h"
 
 namespace common {
@@ -38,13 +39,6 @@ constexpr size_t kCopyBlock = 1 << 16;
 constexpr platform::ShareMode kBackupReads[] = {
     {platform::ShareAccess::Read, platform::ShareDeny::None},
     {platform::ShareAccess::Read, platform::ShareDeny::Compatibility},
-};
-
-struct FdGuard {
-  int fd = -1;
-  ~FdGuard() {
-    if (fd >= 0) close(fd);
-  }
 };
 
 bool IsDataFileName(const std::string& upper) {
@@ -158,7 +152,8 @@ std::string BaseName(const std::string& path) {
 int CopyIntoFolder(int in, const std::string& name) {
   if (int made = MakeFolder()) return made;
   const std::string target = state.folder + name;
-  FdGuard out{open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
+  platform::FdGuard out{
+      open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
   if (out.fd < 0) return platform::DosErrorFromErrno(errno);
   int dosError = CopyData(in, out.fd);
   if (close(out.fd) != 0 && dosError == 0) dosError = 101;
@@ -215,7 +210,7 @@ void BackUpBeforeDeleting(const std::string& path) {
   if (opened.fd < 0 && (opened.error == 2 || opened.error == 3 || opened.error == 5)) return;
   state.done.insert(upper);
   if (opened.fd < 0) return NoteProblem(name, opened.error);
-  FdGuard in{opened.fd};
+  platform::FdGuard in{opened.fd};
   if (int dosError = CopyIntoFolder(in.fd, name)) NoteProblem(name, dosError);
 }
 

@@ -18,6 +18,7 @@
 #include "common/errors.h"
 #include "common/format.h"
 #include "platform/clock.h"
+#include "platform/fd_guard.h"
 #include "platform/share.h"
 #include "platform/signals.h"
 
@@ -95,14 +96,6 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   }
   return true;
 }
-
-// Closes a descriptor on every way out of a scope.
-struct FdGuard {
-  int fd = -1;
-  ~FdGuard() {
-    if (fd >= 0) close(fd);
-  }
-};
 
 }  // namespace
 
@@ -200,7 +193,7 @@ int CopyFile(const std::string& source, const std::string& destination) {
     return 1;
   }
   int error = 0;
-  FdGuard in{OpenWithMode(source, state.openMode, error)};
+  platform::FdGuard in{OpenWithMode(source, state.openMode, error)};
   if (in.fd < 0) return 2;
   RecordFile out;
   if (OpenForWriting(out, destination, 1, WriteOpen::Replace) != 0) return 3;
