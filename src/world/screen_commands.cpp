@@ -75,16 +75,16 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
   common::RecordFile file;
   if (int code = common::RetryWhileDenied([&] { return file.OpenExisting(path, 1); })) return code;
   const int64_t length = file.RecordCount();
-  (void)file.Close();
-  if (length < 0 || static_cast<uint64_t>(length) > kMaxArtBytes) return 100;
+  if (length < 0 || static_cast<uint64_t>(length) > kMaxArtBytes) {
+    (void)file.Close();
+    return 100;
+  }
   bytes.assign(static_cast<size_t>(length), '\0');
-  if (length == 0) return 0;
-  if (int code = common::RetryWhileDenied(
-          [&] { return file.OpenExisting(path, static_cast<size_t>(length)); }))
-    return code;
-  const int code = file.Read(reinterpret_cast<uint8_t*>(bytes.data()));
+  size_t got = 0;
+  const int code = file.ReadMany(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), got);
   (void)file.Close();
-  return code;
+  // A file that shrank since its length was taken ends too early.
+  return code == 0 && got != bytes.size() ? 100 : code;
 }
 
 int WriteWholeFile(const std::string& path, const std::string& bytes) {
