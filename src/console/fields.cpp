@@ -1,8 +1,10 @@
 // One-line input fields. A field covers the cells x to x + maxLength of its
-// row: one cell more than the longest value, so the cursor can stand after a
-// full value. Typing straight away replaces the whole value; moving first,
-// Enter or Esc keeps it. The field notes whether a key changed its text, so
-// that a value shown cut is never stored cut.
+// row: one cell more than it shows of a value, so the cursor can stand after
+// a full value. A value longer than the field is edited whole: the field
+// shows the part around the cursor and scrolls sideways as the cursor moves.
+// Typing straight away replaces the whole value; moving first, Enter or Esc
+// keeps it. A field whose text ends as it started counts as left alone, so
+// that nothing is stored for it.
 #include "console/fields.h"
 
 #include <algorithm>
@@ -32,11 +34,13 @@ struct Field {
   FieldKind kind = FieldKind::Text;
   int x = 1;
   int y = 1;
-  int maxLength = 0;
+  int maxLength = 0;     // characters shown at once
+  size_t capacity = 0;   // the longest value: the width, or the starting value when longer
   std::string text;      // the working text
   std::string starting;  // what Esc brings back
+  size_t cursor = 0;     // index into text, at most its size
+  size_t offset = 0;     // the first character shown
   uint8_t priorBackground = 0;
-  bool edited = false;  // a key typed or removed a character
 };
 
 void ShowInsertMode() {
@@ -57,11 +61,11 @@ void PutFieldChar(uint8_t ch) {
   WriteRawChar(ch);
 }
 
-// The value from x, then blanks up to and including column x + maxLength.
-// Stops at the right edge of the screen whatever the value did to the cursor.
-void DrawValue(const Field& field) {
+// Writes text from x, then blanks up to and including column x + maxLength.
+// Stops at the right edge of the screen whatever the text did to the cursor.
+void DrawCells(const Field& field, std::string_view shown) {
   MoveCursor(field.x, field.y);
-  for (char c : field.text) PutFieldChar(static_cast<uint8_t>(c));
+  for (char c : shown) PutFieldChar(static_cast<uint8_t>(c));
   const int last = field.x + field.maxLength;
   for (;;) {
     const int column = CursorColumn();
@@ -71,10 +75,35 @@ void DrawValue(const Field& field) {
   }
 }
 
-// Index into the working text for the cursor column, kept inside the text.
-size_t IndexAt(const Field& field, int column) {
-  const int index = std::clamp(column - field.x, 0, static_cast<int>(field.text.size()));
-  return static_cast<size_t>(index);
+// Keeps the cursor within the part shown: on a character shown, or on the
+// spare cell after them when it stands at the end of the value.
+void ScrollToCursor(Field& field) {
+  const size_t shown = static_cast<size_t>(field.maxLength);
+  const size_t size = field.text.size();
+  field.offset = std::min(field.offset, size > shown ? size - shown : 0);
+  if (field.cursor < field.offset) field.offset = field.cursor;
+  const size_t reach = field.cursor == size ? shown : (shown == 0 ? 0 : shown - 1);
+  if (field.cursor > field.offset + reach) field.offset = field.cursor - reach;
+}
+
+// Shows the part of the value around the cursor and puts the cursor there.
+void DrawValue(Field& field) {
+  ScrollToCursor(field);
+  const std::string_view text = field.text;
+  DrawCells(field,
+            text.substr(std::min(field.offset, text.size()), static_cast<size_t>(field.maxLength)));
+  MoveCursor(field.x + static_cast<int>(field.cursor - field.offset), field.y);
+}
+
+// Moves the cursor, scrolling the field when it leaves the part shown.
+void MoveTo(Field& field, size_t cursor) {
+  field.cursor = std::min(cursor, field.text.size());
+  const size_t offset = field.offset;
+  ScrollToCursor(field);
+  if (field.offset != offset)
+    DrawValue(field);
+  else
+    MoveCursor(field.x + static_cast<int>(field.cursor - field.offset), field.y);
 }
 
 // Sets up the field on the screen: place, colours, the value, the cursor.
@@ -92,7 +121,7 @@ Field StartField(FieldKind kind, std::string initial, int column, int row, int m
   // Callers keep x + maxLength within the row; a field asked to be wider
   // than what is left of the row is made to fit.
   field.maxLength = std::clamp(maxLength, 0, kColumns - field.x);
-  if (field.text.size() > static_cast<size_t>(field.maxLength)) field.text.resize(field.maxLength);
+  field.capacity = std::max(static_cast<size_t>(field.maxLength), field.text.size());
 
   field.priorBackground = (TextAttribute() >> 4) & 7;
   if (background > 0) {
@@ -100,79 +129,64 @@ Field StartField(FieldKind kind, std::string initial, int column, int row, int m
     SetForeground(static_cast<uint8_t>(foreground));
   }
   DrawValue(field);
-  MoveCursor(field.x, field.y);
   ShowInsertMode();
   return field;
 }
 
-void HandleExtendedKey(Field& field, int p, uint8_t scanCode) {
+void HandleExtendedKey(Field& field, uint8_t scanCode) {
   const bool isText = field.kind == FieldKind::Text;
-  const int length = static_cast<int>(field.text.size());
   switch (scanCode) {
-    case platform::scan::kDelete: {
-      const int index = p - field.x;
-      if (index >= 0 && index < length) {
-        field.text.erase(static_cast<size_t>(index), 1);
-        field.edited = true;
+    case platform::scan::kDelete:
+      if (field.cursor < field.text.size()) {
+        field.text.erase(field.cursor, 1);
+        DrawValue(field);
       }
-      DrawValue(field);
-      MoveCursor(p, field.y);
       break;
-    }
     case platform::scan::kInsert:
       state.insertMode = !state.insertMode;
       ShowInsertMode();
       break;
     case platform::scan::kHome:
-      MoveCursor(field.x, field.y);
+      MoveTo(field, 0);
       break;
     case platform::scan::kPageUp:
-      if (isText) MoveCursor(field.x, field.y);
+      if (isText) MoveTo(field, 0);
       break;
     case platform::scan::kEnd:
     case platform::scan::kPageDown:
-      if (isText) MoveCursor(field.x + length, field.y);
+      if (isText) MoveTo(field, field.text.size());
       break;
     case platform::scan::kLeft:
-      if (p > field.x) MoveCursor(p - 1, field.y);
+      if (field.cursor > 0) MoveTo(field, field.cursor - 1);
       break;
     case platform::scan::kRight:
-      if (p - field.x < length) MoveCursor(p + 1, field.y);
+      MoveTo(field, field.cursor + 1);
       break;
     default:
       break;
   }
 }
 
-void TypeCharacter(Field& field, int p, uint8_t k) {
-  // At the end of the field a typed character replaces the last one.
-  if (p >= field.x + field.maxLength) {
-    --p;
-    MoveCursor(p, field.y);
-  }
-  const size_t index = IndexAt(field, p);
-  field.edited = true;
+void TypeCharacter(Field& field, uint8_t k) {
+  if (field.capacity == 0) return;
+  // At the end of a full field a typed character replaces the last one.
+  if (field.cursor >= field.capacity) field.cursor = field.capacity - 1;
   if (state.insertMode) {
-    field.text.insert(index, 1, static_cast<char>(k));
-    if (field.text.size() > static_cast<size_t>(field.maxLength))
-      field.text.resize(field.maxLength);
-    DrawValue(field);
-    MoveCursor(p + 1, field.y);
+    field.text.insert(field.cursor, 1, static_cast<char>(k));
+    if (field.text.size() > field.capacity) field.text.resize(field.capacity);
+  } else if (field.cursor == field.text.size()) {
+    field.text.push_back(static_cast<char>(k));
   } else {
-    if (index == field.text.size())
-      field.text.push_back(static_cast<char>(k));
-    else
-      field.text[index] = static_cast<char>(k);
-    MoveCursor(p, field.y);
-    PutFieldChar(k);
+    field.text[field.cursor] = static_cast<char>(k);
   }
+  ++field.cursor;
+  DrawValue(field);
 }
 
 // Runs the keys until Enter or Esc; the working text is then the value.
 void EditField(Field& field) {
   bool firstKey = true;
   for (;;) {
-    const int p = CursorColumn();
     const uint8_t k = ReadKey();
     // A control that the screen would carry out when the value is drawn
     // (a pasted line feed, Ctrl+G) is not taken: the value would be drawn
@@ -183,43 +197,46 @@ void EditField(Field& field) {
       if (k != 0 && k != kEnter && k != kEsc && k != kBackspace) {
         field.text.assign(1, static_cast<char>(k));
         common::PadWithBlanks(field.text, field.maxLength);
-        field.edited = true;
+        field.cursor = 1;
+        field.offset = 0;
         DrawValue(field);
-        MoveCursor(field.x + 1, field.y);
         continue;
       }
       if (k == kBackspace) {
         // A Backspace as the very first key clears the value, so that a
         // field can be emptied in one stroke.
-        if (!field.text.empty()) field.edited = true;
         field.text.clear();
+        field.cursor = 0;
         DrawValue(field);
-        MoveCursor(field.x, field.y);
         continue;
       }
     }
     if (k == kEnter) return;
     if (k == kEsc) {
       field.text = field.starting;
-      field.edited = false;
       return;
     }
     if (k == 0) {
-      HandleExtendedKey(field, p, ReadKey());
+      HandleExtendedKey(field, ReadKey());
     } else if (k == kBackspace) {
-      if (p > field.x) {
-        const int index = p - field.x - 1;
-        if (index < static_cast<int>(field.text.size())) {
-          field.text.erase(static_cast<size_t>(index), 1);
-          field.edited = true;
-        }
+      if (field.cursor > 0) {
+        --field.cursor;
+        field.text.erase(field.cursor, 1);
         DrawValue(field);
-        MoveCursor(p - 1, field.y);
       }
     } else {
-      TypeCharacter(field, p, k);
+      TypeCharacter(field, k);
     }
   }
+}
+
+// Whether the operator changed the value: the text as left differs from
+// the starting text, trailing blanks aside. Trims the working text.
+bool Changed(Field& field) {
+  TrimTrailing(field.text);
+  std::string starting = field.starting;
+  TrimTrailing(starting);
+  return field.text != starting;
 }
 
 void WriteSpaces(int count) {
@@ -244,31 +261,34 @@ NumberRead ReadDigits(const std::string& text) {
 }
 
 // As ParseNumber reads a number ("1,500", "-5", "$1F"), but at the number's
-// true size, so that one too large for the field is told apart from no
-// number at all (which is 0). Hexadecimal is a 32-bit pattern.
+// true size, so that one too large for the field is told apart from a fit
+// one. A text that is no number ("5OO", "1.500", "2 500") is refused, where
+// ParseNumber would read 0; an empty text is 0. Hexadecimal is a 32-bit
+// pattern.
 NumberRead ReadAsParseNumberDoes(const std::string& text) {
+  if (text.find_first_not_of(' ') == std::string::npos) return NumberRead{true, 0};
   const std::optional<common::WideNumber> read = common::ReadWideNumber(text);
-  if (!read) return NumberRead{true, 0};
+  if (!read) return NumberRead{};
   if (!read->hexadecimal) return NumberRead{true, read->value()};
   if (read->magnitude > 0xFFFFFFFF) return NumberRead{true, common::kWideNumberLimit};
   const int64_t pattern = static_cast<int32_t>(static_cast<uint32_t>(read->magnitude));
   return NumberRead{true, read->negative ? -pattern : pattern};
 }
 
-// Gives the field its starting text back, as it showed it at the start.
-void ShowStartingValue(Field& field) {
-  field.text = field.starting;
-  if (field.text.size() > static_cast<size_t>(field.maxLength)) field.text.resize(field.maxLength);
+// What a field shows once left: the start of its value, as much as fits.
+std::string AtRest(const Field& field) {
+  return field.text.substr(0, static_cast<size_t>(field.maxLength));
 }
 
 // Finishes a field as InputText does: the value shown with its colour codes
 // carried out, on the background in force before the field.
 void FinishAsText(const Field& field) {
+  const std::string shown = AtRest(field);
   CursorOff();
   MoveCursor(field.x, field.y);
   SetBackground(field.priorBackground);
-  Print(field.text);
-  const int n = field.maxLength - static_cast<int>(common::VisibleText(field.text).size());
+  Print(shown);
+  const int n = field.maxLength - static_cast<int>(common::VisibleText(shown).size());
   if (n >= 0) WriteSpaces(n + 1);
 }
 
@@ -291,12 +311,10 @@ TextAnswer InputText(const FieldPlace& place, std::string_view initial) {
                            place.width, place.background, place.foreground);
   EditField(field);
 
-  TrimTrailing(field.text);
-  FinishAsText(field);
   TextAnswer answer;
-  answer.edited = field.edited;
-  answer.text = field.edited ? field.text : field.starting;
-  TrimTrailing(answer.text);
+  answer.edited = Changed(field);
+  FinishAsText(field);
+  answer.text = field.text;
   return answer;
 }
 
@@ -311,9 +329,8 @@ NumberAnswer<int32_t> InputNumberWithin(const FieldPlace& place, int32_t initial
 
   NumberAnswer<int32_t> answer;
   answer.value = initial;
-  answer.edited = field.edited;
-  TrimTrailing(field.text);
-  if (field.edited) {
+  answer.edited = Changed(field);
+  if (answer.edited) {
     const NumberRead typed = digits ? ReadDigits(field.text) : ReadAsParseNumberDoes(field.text);
     const int64_t lowest = std::max<int64_t>(limits.lowest, INT32_MIN);
     const int64_t highest = std::min<int64_t>(limits.highest, INT32_MAX);
@@ -321,19 +338,20 @@ NumberAnswer<int32_t> InputNumberWithin(const FieldPlace& place, int32_t initial
       answer.value = static_cast<int32_t>(typed.value);
     } else {
       answer.refused = true;
-      ShowStartingValue(field);
+      field.text = field.starting;
     }
   }
 
   if (!digits) {
     FinishAsText(field);
   } else {
-    if (field.text.empty()) field.text.push_back('0');
+    std::string rest = AtRest(field);
+    if (rest.empty()) rest.push_back('0');
     CursorOff();
     MoveCursor(field.x, field.y);
     SetBackground(field.priorBackground);
-    WriteRaw(field.text);
-    const int n = field.maxLength - static_cast<int>(field.text.size());
+    WriteRaw(rest);
+    const int n = field.maxLength - static_cast<int>(rest.size());
     if (n >= 0) WriteSpaces(n + 1);
   }
   if (answer.refused) WriteRawChar(kBell);

@@ -2,12 +2,14 @@
 // One-line input fields for texts and numbers.
 //
 // A field answers two things: the value it holds when the operator leaves
-// it, and whether the operator edited it (typed or removed a character; Esc
-// takes the edit back). A field left alone stores nothing: a value wider
-// than its field shows cut, and Enter must never store the cut form. A
-// number typed on purpose is stored whatever the field showed before, when
-// the type it goes into can hold it; one that does not fit is refused with
-// one bell and nothing is stored. Every editor reads its fields through here.
+// it, and whether the operator changed it (the text left differs from the
+// starting text; Esc takes the edit back). A field left alone, or edited
+// back to what it was, stores nothing. A value wider than its field is
+// edited whole: the field scrolls sideways around the cursor, and the value
+// is never cut to what the field shows. A number typed on purpose is stored
+// when the type it goes into can hold it; a text that is no number, or a
+// number that does not fit, is refused with one bell and nothing is stored.
+// Every editor reads its fields through here.
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -20,9 +22,8 @@ namespace console {
 bool& InsertMode();
 
 struct TextAnswer {
-  // The text as the operator left it, trailing blanks and controls removed.
-  // When the field was left alone: the whole initial text so trimmed, never
-  // the part of it that the field had room to show.
+  // The text as the operator left it, trailing blanks and controls removed;
+  // never the part of it that the field had room to show.
   std::string text;
   bool edited = false;
 };
@@ -43,7 +44,8 @@ constexpr FieldPlace AtCursor(int width) {
   return FieldPlace{0, 0, width};
 }
 
-// A text field of at most place.width characters over initial. It takes no
+// A text field place.width characters wide over initial, which holds at
+// most place.width characters or as many as initial has. It takes no
 // character that the screen would carry out instead of showing (bell,
 // backspace, line feed, carriage return); every other byte is a glyph.
 TextAnswer InputText(const FieldPlace& place, std::string_view initial);
@@ -55,9 +57,10 @@ enum class NumberForm {
   Digits,
   // A text field over the plain decimal value, read as common::ParseNumber
   // reads: "," groups and "-" anywhere ("1,500", "5-"), "$" for hexadecimal
-  // as a 32-bit pattern ("$FFFFFFFF" is -1); a text that is no number at
-  // all is 0. A number is taken at its true size, so that one too large for
-  // the field is refused instead of read as 0.
+  // as a 32-bit pattern ("$FFFFFFFF" is -1); an emptied field is 0. A text
+  // that is no number ("5OO", "1.500", "2 500") is refused, and a number is
+  // taken at its true size, so that one too large for the field is refused
+  // too instead of read as 0.
   Text,
   // The same, over the value with its groups ("12,345").
   GroupedText,
@@ -83,8 +86,8 @@ struct NumberAnswer {
   Int value{};
   // The operator changed the text.
   bool edited = false;
-  // The operator changed the text to nothing the field takes: a number
-  // outside the limits, or (Digits) anything but digits. One bell rang and
+  // The operator changed the text to nothing the field takes: no number, a
+  // number outside the limits, or (Digits) anything but digits. One bell rang and
   // the field shows the initial value again.
   bool refused = false;
 

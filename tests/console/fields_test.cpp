@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/format.h"
@@ -87,7 +88,20 @@ TEST_F(FieldsTest, TextEditingKeys) {
       {"first key replaces, overwrite", "Dagger", 30, false, Typed("Sw"), "Sw", true},
       {"insert after moving", "Dagger", 30, true, {kRight, Char('S'), kEnter}, "DSagger", true},
       {"overwrite after moving", "Dagger", 30, false, {kRight, Char('S'), kEnter}, "DSgger", true},
-      {"overwrite with the same", "Dagger", 30, false, {kRight, Char('a'), kEnter}, "Dagger", true},
+      {"overwrite with the same",
+       "Dagger",
+       30,
+       false,
+       {kRight, Char('a'), kEnter},
+       "Dagger",
+       false},
+      {"changed and changed back",
+       "Dagger",
+       30,
+       true,
+       {kRight, Char('x'), kBackspace, kEnter},
+       "Dagger",
+       false},
       {"append in overwrite", "Dag", 30, false, {kEnd, Char('s'), kEnter}, "Dags", true},
       {"Enter keeps, blanks trimmed", "Dagger  ", 30, true, {kEnter}, "Dagger", false},
       {"moving only", "Dagger", 30, true, {kRight, kEnd, kHome, kInsert, kEnter}, "Dagger", false},
@@ -110,6 +124,43 @@ TEST_F(FieldsTest, TextEditingKeys) {
        true,
        {kEnter},
        std::string(39, 'p') + " /x",
+       false},
+      // A value longer than its field is edited whole, never cut to what
+      // the field shows; it grows no longer than it was.
+      {"longer, delete near its end",
+       "ABCDEFGH",
+       5,
+       true,
+       {kEnd, kLeft, kLeft, kDelete, kEnter},
+       "ABCDEFH",
+       true},
+      {"longer, typed at its end",
+       "ABCDEFGH",
+       5,
+       true,
+       {kEnd, Char('Z'), kEnter},
+       "ABCDEFGZ",
+       true},
+      {"longer, moved past the field",
+       "ABCDEFGH",
+       5,
+       true,
+       {kRight, kDelete, kEnter},
+       "ACDEFGH",
+       true},
+      {"longer, overwrite past the field",
+       "ABCDEFGH",
+       5,
+       false,
+       {kEnd, kLeft, Char('z'), kEnter},
+       "ABCDEFGz",
+       true},
+      {"longer, edited back to itself",
+       "ABCDEFGH",
+       5,
+       true,
+       {kEnd, kBackspace, Char('H'), kEnter},
+       "ABCDEFGH",
        false},
       {"backspace at end",
        "Dagger",
@@ -239,7 +290,15 @@ TEST_F(FieldsTest, NumberResults) {
       // Read as the game reads numbers, at their true size.
       {"groups", 7, 10, Typed("1,500"), 1500, true, false, i16, text},
       {"sign behind", 7, 10, Typed("5-"), -5, true, false, i16, text},
-      {"no number is 0", 7, 10, Typed("abc"), 0, true, false, i16, text},
+      // A text that is no number is refused, never read as 0.
+      {"no number refused", 7, 10, Typed("abc"), 7, true, true, i16, text},
+      {"letter O for zeros", 7, 10, Typed("5OO"), 7, true, true, i16, text},
+      {"point as group", 7, 10, Typed("1.500"), 7, true, true, i16, text},
+      {"blank as group", 7, 10, Typed("2 500"), 7, true, true, i16, text},
+      {"letter O at the end", 7, 10, Typed("1O"), 7, true, true, i16, text},
+      {"grouped, no number", 7, 10, Typed("1O"), 7, true, true, i32, grouped},
+      {"digits, letter O", 7, 10, Typed("5OO"), 7, true, true},
+      {"blanks around", 7, 10, Typed(" 15 "), 15, true, false, i16, text},
       {"emptied is 0", 7, 10, {kBackspace, kEnter}, 0, true, false, i16, text},
       {"16 bits, top", 7, 10, Typed("32767"), 32767, true, false, i16, text},
       {"16 bits, one past", 7, 10, Typed("32768"), 7, true, true, i16, text},
@@ -256,6 +315,24 @@ TEST_F(FieldsTest, NumberResults) {
       {"hex too wide", 7, 10, Typed("$100000000"), 7, true, true, i32, text},
       {"grouped, cut, Enter", 12345, 5, {kEnter}, 12345, false, false, i32, grouped},
       {"grouped, typed as shown", 12345, 5, Typed("12,34"), 1234, true, false, i32, grouped},
+      {"grouped, edited past the field",
+       12345,
+       5,
+       {kEnd, kBackspace, Char('6'), kEnter},
+       12346,
+       true,
+       false,
+       i32,
+       grouped},
+      {"cut, edited back to itself",
+       123456,
+       3,
+       {kEnd, kBackspace, Char('6'), kEnter},
+       123456,
+       false,
+       false,
+       i32,
+       text},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -350,6 +427,26 @@ TEST_F(FieldsTest, ValueLongerThanFieldIsShownCut) {
   EXPECT_EQ(result, "ABCDEFGH");
 }
 
+// The field shows the part of a long value around the cursor, and its
+// start again once left.
+TEST_F(FieldsTest, LongValueScrollsSidewaysAroundTheCursor) {
+  keys.Press({kEnd, kLeft, kHome, kEnter});
+  WatchedKeys watched(keys);
+  platform::SetKeySource(&watched);
+  const std::string result = console::InputText({10, 5, 5}, "ABCDEFGHIJ").text;
+
+  ASSERT_EQ(watched.seen.size(), 4u);
+  const auto shown = [&](size_t i) {
+    return std::make_pair(watched.seen[i].RowText(5).substr(9, 6), watched.seen[i].cursorColumn);
+  };
+  EXPECT_EQ(shown(0), std::make_pair(std::string("ABCDE "), 10));
+  EXPECT_EQ(shown(1), std::make_pair(std::string("FGHIJ "), 15));  // after End
+  EXPECT_EQ(shown(2), std::make_pair(std::string("FGHIJ "), 14));  // on J
+  EXPECT_EQ(shown(3), std::make_pair(std::string("ABCDE "), 10));  // after Home
+  EXPECT_EQ(result, "ABCDEFGHIJ");
+  EXPECT_EQ(Cells(10, 5, 6), "ABCDE ");
+}
+
 TEST_F(FieldsTest, ZeroOrLessBackgroundUsesCurrentColours) {
   console::SetForeground(14);
   console::SetBackground(2);
@@ -374,16 +471,23 @@ TEST_F(FieldsTest, OddWidthsStayOnTheScreen) {
   struct Odd {
     int column, row, maxLength;
   } odd[] = {{75, 25, 30}, {1, 25, 300}, {80, 25, 0}, {40, 25, -7}, {79, 25, 1}};
-  for (const Odd& o : odd) {
-    SCOPED_TRACE(o.column);
-    console::ResetConsole();
-    console::MoveCursor(1, 24);
-    console::WriteRaw("marker");
-    for (Key k : Typed(std::string(90, 'z'), {kEnd, Char('y'), kBackspace, kEnter})) keys.Press(k);
-    const std::string result =
-        console::InputText({o.column, o.row, o.maxLength}, std::string(300, 'a')).text;
-    EXPECT_EQ(Cells(1, 24, 6), "marker");
-    EXPECT_LE(result.size(), static_cast<size_t>(std::max(0, 81 - o.column)));
+  // A short value grows to what the row holds at most; a long one (cut to
+  // 255 characters) is edited whole, scrolling within what the row holds.
+  for (const size_t initial : {3, 300}) {
+    for (const Odd& o : odd) {
+      SCOPED_TRACE(std::to_string(o.column) + " " + std::to_string(initial));
+      console::ResetConsole();
+      console::MoveCursor(1, 24);
+      console::WriteRaw("marker");
+      for (Key k : Typed(std::string(90, 'z'), {kEnd, Char('y'), kBackspace, kLeft, kEnter}))
+        keys.Press(k);
+      const std::string result =
+          console::InputText({o.column, o.row, o.maxLength}, std::string(initial, 'a')).text;
+      EXPECT_EQ(Cells(1, 24, 6), "marker");
+      const size_t room = std::clamp(81 - o.column, 0, std::max(o.maxLength, 0));
+      EXPECT_LE(result.size(), initial > room ? std::min<size_t>(initial, 255) : room);
+      EXPECT_EQ(screen().cursorRow, 25);
+    }
   }
 }
 

@@ -128,7 +128,9 @@ TEST_F(ItemEditorTest, GoldFieldReadsSeparatorsAndRefusesWhatDoesNotFit32Bits) {
     const char* shown;
   } cases[] = {
       {7, "1,500", 1500, "1,500"},
-      {7, "abc", 0, "0"},
+      {7, "abc", 7, "7"},  // no number: refused, never read as 0
+      {7, "1.500", 7, "7"},
+      {7, "2 500", 7, "7"},
       {7, "-5", -5, "-5"},
       {7, "2147483647", 2147483647, "2,147,483,647"},
       {7, "2147483648", 7, "7"},  // one past the top: refused, not 0
@@ -157,7 +159,8 @@ TEST_F(ItemEditorTest, SixteenBitFieldsAndTheBreaksLine) {
   keys.Press(Char('J')).Press(Char(13));  // Enter keeps the value the field shows cut
   keys.Press(Char('L')).Type("9,99\r");   // 999
   keys.Press(Char('M')).Type("-999\r");
-  keys.Press(Char('J')).Type("abc\r");  // 0: never breaks
+  keys.Press(Char('J')).Type("abc\r");  // no number: refused
+  keys.Press(Char('J')).Type("0\r");    // never breaks
   keys.Press(Char('Q'));
   Run();
   EXPECT_EQ(Trimmed(Seen(0).RowText(13).substr(26)), "-32,768");

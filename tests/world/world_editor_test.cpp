@@ -173,8 +173,8 @@ TEST_F(WorldEditorTest, ForceStoresAnySixteenBitNumberAndRefusesTheRest) {
     const char* typed;
     int16_t stored;
   } cases[] = {
-      {"0", 0},     {"-5", -5},   {"32767", 32767}, {"x", 0},
-      {"40000", 2}, {"99999", 2}, {"-9999", -9999},
+      {"0", 0},     {"-5", -5},       {"32767", 32767}, {"x", 2},  {"40000", 2},
+      {"99999", 2}, {"-9999", -9999}, {"5OO", 2},       {"1O", 2},
   };
   for (const Case& c : cases) {
     WriteWorld({{1, 2, 1}});
