@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/terminal.h"
 
@@ -113,7 +114,8 @@ struct Candidate {
 // error of the first candidate's start.
 int RunFirstThatStarts(const std::vector<Candidate>& candidates,
                        const std::vector<std::string>& arguments,
-                       const std::string& workingDirectory, bool (*shouldTryNext)(int dosError)) {
+                       const std::string& workingDirectory, bool (*shouldTryNext)(int dosError),
+                       std::string* ranInstead = nullptr) {
   const bool handedOver = TheTerminal().HandOver();
   int firstError = 0;
   {
@@ -130,6 +132,8 @@ int RunFirstThatStarts(const std::vector<Candidate>& candidates,
           while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
           }
           firstError = 0;
+          if (ranInstead != nullptr && &candidate != &candidates.front())
+            *ranInstead = candidate.program;
           break;
         }
         dosError = DosErrorOfSpawn(-pid);
@@ -152,19 +156,51 @@ bool NextUnlessMemory(int dosError) {
   return dosError != exec_error::kNotEnoughMemory;
 }
 
-std::vector<std::string> SplitOnBlanks(const char* text) {
+// Splits an editor command as a shell splits words, without expanding
+// anything: blanks separate words; 'single quotes' keep everything up to the
+// next one; "double quotes" keep everything, a backslash there escaping only
+// $ ` " \ and a new line; a backslash elsewhere keeps the next character.
+// An unclosed quote names no command: nothing.
+std::vector<std::string> SplitAsAShellDoes(const char* text) {
   std::vector<std::string> words;
   if (text == nullptr) return words;
   std::string word;
-  for (const char* c = text;; ++c) {
-    if (*c == ' ' || *c == '\t' || *c == '\0') {
-      if (!word.empty()) words.push_back(std::move(word));
+  bool inWord = false;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c == ' ' || *c == '\t' || *c == '\n') {
+      if (inWord) words.push_back(std::move(word));
       word.clear();
-      if (*c == '\0') break;
+      inWord = false;
+      continue;
+    }
+    if (*c == '\\' && c[1] == '\n') {  // a line continued
+      ++c;
+      continue;
+    }
+    inWord = true;
+    if (*c == '\\') {
+      if (c[1] == '\0') break;
+      word += *++c;
+    } else if (*c == '\'') {
+      const char* close = std::strchr(c + 1, '\'');
+      if (close == nullptr) return {};
+      word.append(c + 1, close);
+      c = close;
+    } else if (*c == '"') {
+      for (++c;; ++c) {
+        if (*c == '\0') return {};
+        if (*c == '"') break;
+        if (*c == '\\' && c[1] != '\0' && std::strchr("$`\"\\\n", c[1]) != nullptr) {
+          ++c;
+          if (*c == '\n') continue;
+        }
+        word += *c;
+      }
     } else {
       word += *c;
     }
   }
+  if (inWord) words.push_back(std::move(word));
   return words;
 }
 
@@ -177,15 +213,16 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
 }
 
 int RunEditor(const std::string& editorPath, const std::vector<std::string>& arguments,
-              const std::string& workingDirectory) {
+              const std::string& workingDirectory, std::string* ranInstead) {
+  if (ranInstead != nullptr) ranInstead->clear();
   std::vector<Candidate> candidates = {{editorPath, {}}};
   for (const char* named : {getenv("VISUAL"), getenv("EDITOR")}) {
-    const std::vector<std::string> words = SplitOnBlanks(named);
+    const std::vector<std::string> words = SplitAsAShellDoes(named);
     if (!words.empty()) candidates.push_back({words.front(), {words.begin() + 1, words.end()}});
   }
   candidates.push_back({"nano", {}});
   candidates.push_back({"vi", {}});
-  return RunFirstThatStarts(candidates, arguments, workingDirectory, NextUnlessMemory);
+  return RunFirstThatStarts(candidates, arguments, workingDirectory, NextUnlessMemory, ranInstead);
 }
 
 }  // namespace platform

@@ -32,15 +32,17 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
 // as RunProgram does. editorPath is tried first; when it names no program
 // that can be run (not found, not executable, not a program), the editors
 // the operator's environment names are tried in turn: $VISUAL, then $EDITOR
-// (each split on blanks into the program and its own first arguments, run
-// directly, never through a shell), then nano, then vi, each with arguments
-// after its own. The terminal is handed over once for all the tries.
+// (each split into the program and its own first arguments as a shell
+// splits words, quotes kept and nothing expanded, then run directly, never
+// through a shell), then nano, then vi, each with arguments after its own.
+// The terminal is handed over once for all the tries.
 //
 // Returns 0 when one of them ran; otherwise the DOS error number of
 // editorPath's start. A start refused for lack of memory is not retried with
-// another program.
+// another program. ranInstead, when given, receives the name of the program
+// that ran in editorPath's place, or nothing when editorPath ran or none did.
 int RunEditor(const std::string& editorPath, const std::vector<std::string>& arguments,
-              const std::string& workingDirectory);
+              const std::string& workingDirectory, std::string* ranInstead = nullptr);
 
 // The DOS error number for a start that failed with errno error.
 int DosErrorOfSpawn(int error);

@@ -55,6 +55,8 @@ struct TerminalState {
   int rows = 0;
   int signalPipe[2] = {-1, -1};
   bool atexitInstalled = false;
+  // savedTermios holds the modes found when the terminal was first taken.
+  bool startModesKnown = false;
   // Given to another program by HandOver(), to be taken back.
   bool handedOver = false;
   // Screens that take the mouse now (MouseReporting objects alive).
@@ -408,7 +410,15 @@ Terminal::OpenResult Terminal::Open(const Screen* screen) {
   if (state.open) return OpenResult::kOpen;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return OpenResult::kNoTerminal;
   if (TerminalIsDumb()) return OpenResult::kDumbTerminal;
-  if (tcgetattr(STDIN_FILENO, &savedTermios) != 0) return OpenResult::kNoTerminal;
+  // The modes given back on every hand-over and at the end are those found
+  // at the start, whatever a program run meanwhile (the operator's editor)
+  // left set.
+  termios found{};
+  if (tcgetattr(STDIN_FILENO, &found) != 0) return OpenResult::kNoTerminal;
+  if (!state.startModesKnown) {
+    savedTermios = found;
+    state.startModesKnown = true;
+  }
   if (state.signalPipe[0] < 0) {
     if (pipe2(state.signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return OpenResult::kNoTerminal;
     signalPipeWrite = state.signalPipe[1];

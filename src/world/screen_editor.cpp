@@ -434,9 +434,19 @@ void Editor::EditRefFile() {
     arguments.push_back(game::DataPath(refFile));
     break;
   }
-  const int dosError =
-      platform::RunEditor(game::TheGameSettings().editorPath(), arguments, game::DataDirectory());
-  if (dosError == platform::exec_error::kNotFound) {
+  std::string ranInstead;
+  const int dosError = platform::RunEditor(game::TheGameSettings().editorPath(), arguments,
+                                           game::DataDirectory(), &ranInstead);
+  if (!ranInstead.empty()) {
+    // The operator learns that the editor in the settings did not run.
+    console::MoveCursor(3, 24);
+    console::Print("`4Editor not found: `%ran ");
+    // A path too long for the line is named by its last part.
+    constexpr size_t kRoom = 45;
+    if (ranInstead.size() > kRoom) ranInstead.erase(0, ranInstead.rfind('/') + 1);
+    console::WriteRaw(ranInstead.substr(0, kRoom));
+    console::Print(" instead.");
+  } else if (dosError == platform::exec_error::kNotFound) {
     console::MoveCursor(3, 24);
     console::Print("`4Error: `%Dos editor not found, check name and path.");
   } else if (dosError == platform::exec_error::kNotEnoughMemory) {

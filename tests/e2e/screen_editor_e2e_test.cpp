@@ -135,6 +135,30 @@ TEST_F(ScreenEditorE2e, TheOperatorsEditorGetsTheTerminalAndGivesItBack) {
   LeaveAndQuit();
 }
 
+// An editor from $VISUAL in place of the one in GAME.DAT (a DOS path here):
+// the status line names it, and the raw modes it leaves behind are not
+// what the shell gets at the end: the modes found at the start are.
+TEST_F(ScreenEditorE2e, AFallbackEditorIsNamedAndItsModesAreNotKept) {
+  const std::string editor = dir.File("rawedit");
+  e2e::WriteWholeFile(editor, "#!/bin/sh\nstty raw -echo\n");
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  e2e::SessionOptions options = PtySession::InDirectory(dir.path());
+  options.environment.push_back({"VISUAL", editor});
+  k2 = std::make_unique<PtySession>(options);
+  const termios start = k2->Modes();
+  ASSERT_NE(start.c_lflag & ICANON, 0u);
+  ASSERT_TRUE(k2->PassToMainMenu()) << k2->Dump();
+  OpenBlockOne();
+  k2->Send("e");
+  ASSERT_TRUE(k2->WaitForTextAt(3, 24, "Editor not found: ran " + editor + " instead."))
+      << k2->Dump();
+  LeaveAndQuit();
+  const termios end = k2->Modes();
+  EXPECT_EQ(end.c_lflag, start.c_lflag);
+  EXPECT_EQ(end.c_iflag, start.c_iflag);
+  EXPECT_EQ(end.c_oflag, start.c_oflag);
+}
+
 // The mouse in the world and screen editors: reporting is on only while
 // they are open; a click moves the cursor, a drag paints with the last cell
 // key as one step to undo, and other buttons, the wheel and clicks off the

@@ -57,7 +57,8 @@ TEST(RunProgram, FailuresToStartAreDosErrors) {
 }
 
 // The operator's editor when the settings file names none that can be run:
-// $VISUAL, $EDITOR, nano, vi in turn, each run directly with the file last.
+// $VISUAL, $EDITOR, nano, vi in turn, each run directly with the file last,
+// and the caller told which ran in its place.
 // PATH holds only the test's own bin/ directory.
 TEST(RunEditor, FallsBackToTheEditorsTheEnvironmentNames) {
   const std::string probe = K2_EDITOR_PROBE;
@@ -68,7 +69,8 @@ TEST(RunEditor, FallsBackToTheEditorsTheEnvironmentNames) {
     std::string editor;
     std::vector<std::string> onPath;  // "nano", "vi": the probe; "vi=false": /bin/false
     int dosError;
-    std::string arguments;  // as PROBE.LOG lists them after the count
+    std::string arguments;        // as PROBE.LOG lists them after the count
+    std::string ranInstead = "";  // what the status line names in editorPath's place
   };
   const std::string dosPath = "C:\\WINDOWS\\COMMAND\\EDIT.COM";
   const Case cases[] = {
@@ -79,24 +81,50 @@ TEST(RunEditor, FallsBackToTheEditorsTheEnvironmentNames) {
        "-",
        {},
        0,
-       "3\n-v\n--x\nT.REF\n"},
-      {"no shell ever", dosPath, probe + " $(touch X);|", "-", {}, 0, "3\n$(touch\nX);|\nT.REF\n"},
+       "3\n-v\n--x\nT.REF\n",
+       probe},
+      {"no shell ever",
+       dosPath,
+       probe + " $(touch X);|",
+       "-",
+       {},
+       0,
+       "3\n$(touch\nX);|\nT.REF\n",
+       probe},
+      {"words as a shell splits them, nothing expanded",
+       dosPath,
+       probe + " 'a  b' \"c \\\"d\\\" $x\" e\\ f $HOME ~ ''",
+       "-",
+       {},
+       0,
+       "7\na  b\nc \"d\" $x\ne f\n$HOME\n~\n\nT.REF\n",
+       probe},
+      {"an unclosed quote names nothing",
+       dosPath,
+       probe + " 'a",
+       "-",
+       {"nano"},
+       0,
+       "1\nT.REF\n",
+       "nano"},
       {"$VISUAL not there: $EDITOR",
        "",
        "/no/such/editor -v",
        probe + " -e",
        {},
        0,
-       "2\n-e\nT.REF\n"},
+       "2\n-e\nT.REF\n",
+       probe},
       {"blank $VISUAL and $EDITOR: nano before vi",
        dosPath,
        "  ",
        "",
        {"nano", "vi=false"},
        0,
-       "1\nT.REF\n"},
-      {"vi last", dosPath, "-", "-", {"vi"}, 0, "1\nT.REF\n"},
-      {"a file that is no program: the next", "NOTES.TXT", "-", probe, {}, 0, "1\nT.REF\n"},
+       "1\nT.REF\n",
+       "nano"},
+      {"vi last", dosPath, "-", "-", {"vi"}, 0, "1\nT.REF\n", "vi"},
+      {"a file that is no program: the next", "NOTES.TXT", "-", probe, {}, 0, "1\nT.REF\n", probe},
       {"none can be run: editorPath's own error", dosPath, "/no/visual", "/no/editor", {}, 2, ""},
       {"none can be run, editorPath not executable", "NOTES.TXT", "-", "-", {}, 5, ""},
   };
@@ -115,7 +143,10 @@ TEST(RunEditor, FallsBackToTheEditorsTheEnvironmentNames) {
         {"EDITOR", c.editor == "-" ? nullptr : c.editor.c_str()},
         {"PATH", path.c_str()}};
     const std::string editorPath = c.editorPath == "NOTES.TXT" ? dir / "NOTES.TXT" : c.editorPath;
-    EXPECT_EQ(platform::RunEditor(editorPath, {"T.REF"}, dir.path()), c.dosError) << c.what;
+    std::string ranInstead = "left as it was";
+    EXPECT_EQ(platform::RunEditor(editorPath, {"T.REF"}, dir.path(), &ranInstead), c.dosError)
+        << c.what;
+    EXPECT_EQ(ranInstead, c.ranInstead) << c.what;
     const std::string cwd = dir.path().substr(0, dir.path().size() - 1);
     EXPECT_EQ(ReadWholeFile(dir / "PROBE.LOG"),
               c.arguments.empty() ? "<missing>" : cwd + "\n" + c.arguments)

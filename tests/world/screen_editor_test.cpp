@@ -397,7 +397,8 @@ TEST_F(ProbeEditor, EWhenTheEditorCannotBeLoadedSaysSo) {
 }
 
 // The settings file's editor is a DOS path on a fresh game: the editor the
-// operator's environment names runs instead, and the setting stays.
+// operator's environment names runs instead, the status line says which,
+// and the setting stays.
 TEST_F(ScreenEditorTest, EWithADosEditorPathRunsTheOperatorsEditor) {
   const std::string visual = std::string(K2_EDITOR_PROBE) + " -x";
   testing_support::ScopedEnvironment environment{{"VISUAL", visual.c_str()}};
@@ -407,7 +408,9 @@ TEST_F(ScreenEditorTest, EWithADosEditorPathRunsTheOperatorsEditor) {
             dir.path().substr(0, dir.path().size() - 1) + "\n1\n-x\n");
   EXPECT_EQ(game::TheGameSettings().editorPath(), "C:\\WINDOWS\\COMMAND\\EDIT.COM");
   EXPECT_FALSE(testing_support::Exists(File("GAME.DAT")));
-  EXPECT_EQ(screen().RowText(24).substr(0, 25), "  Map editor - ? for help");
+  // The path too long for the line: its last part.
+  const std::string said = "  Editor not found: ran k2_editor_probe instead.";
+  EXPECT_EQ(screen().RowText(24).substr(0, said.size()), said);
 }
 
 TEST_F(ScreenEditorTest, EWithNoEditorThatCanBeRunSaysSo) {
