@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/backup.h"
@@ -32,9 +34,9 @@ struct FilesState {
 };
 FilesState state;
 void (*replaceSeam)() = nullptr;
+int syncFault = 0;
 
 constexpr uint8_t kCtrlZ = 26;
-constexpr size_t kCopyBlock = 2048;
 constexpr int kRetryPauseMs = 500;
 constexpr int16_t kRetrySeconds = 10;
 // What a plain text file is opened with: read-only, compatibility mode.
@@ -65,6 +67,20 @@ ssize_t ReadFully(int fd, uint8_t* data, size_t count) {
     done += static_cast<size_t>(n);
   }
   return static_cast<ssize_t>(done);
+}
+
+// The whole file from byte 0, whatever the position; 0 or 100.
+int ReadAllAt(int fd, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  uint8_t block[1 << 14];
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(fd, block, sizeof block, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return 100;
+    if (got == 0) return 0;
+    bytes.insert(bytes.end(), block, block + got);
+    at += got;
+  }
 }
 
 // Writes count bytes; returns how many were written before the disk was full
@@ -182,39 +198,25 @@ void DeleteFile(const std::string& name) {
   (void)platform::DeleteShared(name);
 }
 
-int CopyFile(const std::string& source, const std::string& destination) {
-  if (source == destination) return 1;
-  // Another spelling of the same file (./x and x, a link) would be emptied
-  // by the create below before a byte was read.
+SaveResult CopyFile(const std::string& source, const std::string& destination) {
+  SetOpenMode(ReadDenyWrite);
+  if (source == destination) return {5, "same file"};
+  // Another spelling of the same file (./x and x, a link) is no copy.
   struct stat sourceInfo {};
   struct stat destinationInfo {};
   if (stat(source.c_str(), &sourceInfo) == 0 && stat(destination.c_str(), &destinationInfo) == 0 &&
       sourceInfo.st_dev == destinationInfo.st_dev && sourceInfo.st_ino == destinationInfo.st_ino) {
-    return 1;
+    return {5, "same file"};
   }
+  // The source is read whole before the destination is touched.
   int error = 0;
   platform::FdGuard in{OpenWithMode(source, state.openMode, error)};
-  if (in.fd < 0) return 2;
-  RecordFile out;
-  if (OpenForWriting(out, destination, 1, WriteOpen::Replace) != 0) return 3;
-
-  uint8_t block[kCopyBlock];
-  size_t readCount = 0;
-  size_t written = 0;
-  do {
-    SetOpenMode(ReadDenyWrite);
-    ssize_t got = ReadFully(in.fd, block, sizeof block);
-    if (got < 0) RuntimeError(100, "copying " + source);
-    readCount = static_cast<size_t>(got);
-    int writeError = 0;
-    written = out.WritePart(block, readCount, writeError);
-    // A full disk shows as a short block; any other write failure stops.
-    if (writeError != 0 && writeError != ENOSPC && writeError != EDQUOT) {
-      RuntimeError(101, "copying to " + destination);
-    }
-  } while (readCount != 0 && readCount == written);
-  if (out.Close() != 0) return 4;
-  return readCount == written ? 0 : 4;
+  if (in.fd < 0) return {error, "reading"};
+  std::vector<uint8_t> bytes;
+  if (ReadAllAt(in.fd, bytes) != 0) return {100, "reading"};
+  SaveResult result = SaveWholeFile(destination, 1, bytes);
+  SetOpenMode(ReadDenyWrite);
+  return result;
 }
 
 void AppendLine(std::string_view line, const std::string& fileName) {
@@ -228,13 +230,17 @@ void AppendLine(std::string_view line, const std::string& fileName) {
 
 int OpenForWriting(RecordFile& file, const std::string& path, size_t recordSize, WriteOpen how) {
   // A data file's first change of the session: a copy of it as it is,
-  // read through the open that will change it, before the first byte.
+  // read through the open that will change it, just before its first byte
+  // is written (a save that changes nothing copies nothing).
   const BackupNeed backup = BackupNeedBeforeWriting(path);
   const int code = RetryWhileDenied([&] {
     return how == WriteOpen::Replace ? file.Create(path, recordSize)
                                      : file.OpenExisting(path, recordSize);
   });
-  if (code == 0) BackUpOpenedFile(path, file.Descriptor(), backup);
+  if (code == 0) {
+    file.path_ = path;
+    file.backup_ = backup;
+  }
   return code;
 }
 
@@ -245,6 +251,128 @@ void OpenForWritingOrStop(RecordFile& file, const std::string& path, size_t reco
 
 void SetReplaceSeamForTests(void (*seam)()) {
   replaceSeam = seam;
+}
+
+void SetSyncFaultForTests(int error) {
+  syncFault = error;
+}
+
+namespace {
+
+// Syncs a file written anew; 0 or errno.
+int SyncWritten(int fd) {
+  if (syncFault != 0) return std::exchange(syncFault, 0);
+  if (fdatasync(fd) == 0) return 0;
+  // A file system that keeps nothing to sync (a pipe-like or special one).
+  return errno == EINVAL || errno == EROFS ? 0 : errno;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The beside way of SaveWholeFile; nullopt when it cannot be taken and the
+// save is to be made in place.
+std::optional<SaveResult> ReplaceBeside(int original, const std::string& path,
+                                        const std::vector<uint8_t>& bytes,
+                                        const std::function<void()>& beginWriting) {
+  struct stat info {};
+  if (fstat(original, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
+    return std::nullopt;
+  // While the lease is held a node's open of the file waits, and this
+  // program hears of it by SIGIO, held with the ending signals.
+  platform::HoldEndingSignals();
+  struct Hold {
+    int fd;
+    bool leased = false;
+    std::string temporary;
+    ~Hold() {
+      if (!temporary.empty()) (void)unlink(temporary.c_str());
+      if (leased) (void)fcntl(fd, F_SETLEASE, F_UNLCK);
+      platform::ReleaseEndingSignals();
+    }
+  } hold{original, false, {}};
+  // Refused while any other process has the file open, or where leases
+  // are not to be had: then in place.
+  if (fcntl(original, F_SETLEASE, F_WRLCK) != 0) return std::nullopt;
+  hold.leased = true;
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string temporary =
+      DirectoryOf(path) + "." + name + "." + std::to_string(getpid()) + ".new";
+  (void)unlink(temporary.c_str());  // left by a run that was killed
+  platform::FdGuard out{
+      open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
+  if (out.fd < 0) return std::nullopt;
+  hold.temporary = temporary;
+  if (fchown(out.fd, info.st_uid, info.st_gid) != 0 || fchmod(out.fd, info.st_mode & 07777) != 0)
+    return std::nullopt;
+  beginWriting();
+  if (replaceSeam != nullptr) replaceSeam();
+  int error = 0;
+  if (WriteFully(out.fd, bytes.data(), bytes.size(), error) != bytes.size())
+    return SaveResult{WriteErrorCode(error), "writing", false, error};
+  if (int synced = SyncWritten(out.fd)) return SaveResult{101, "closing", false, synced};
+  if (close(std::exchange(out.fd, -1)) != 0) return SaveResult{101, "closing", false, errno};
+  // A node asked for the file meanwhile: it would open the old one.
+  if (fcntl(original, F_GETLEASE) != F_WRLCK) return std::nullopt;
+  if (rename(temporary.c_str(), path.c_str()) != 0)
+    return SaveResult{platform::DosErrorFromErrno(errno), "closing", false, errno};
+  hold.temporary.clear();
+  platform::FdGuard directory{open(DirectoryOf(path).empty() ? "." : DirectoryOf(path).c_str(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (directory.fd >= 0) (void)fsync(directory.fd);
+  return SaveResult{};
+}
+
+}  // namespace
+
+SaveResult SaveWholeFile(const std::string& path, size_t recordSize, const NewContents& contents) {
+  RecordFile file;
+  if (int code = OpenForWriting(file, path, recordSize, WriteOpen::Replace))
+    return {code, "opening"};
+  std::vector<uint8_t> old;
+  if (ReadAllAt(file.fd_, old) != 0) {
+    file.CloseUntouched();
+    return {100, "reading"};
+  }
+  const std::vector<uint8_t> bytes = contents(old, !file.madeHere_);
+  if (!file.madeHere_ && bytes == old) {
+    file.CloseUntouched();
+    return {0, "", true};
+  }
+  if (!file.madeHere_) {
+    std::optional<SaveResult> beside = ReplaceBeside(file.fd_, path, bytes, [&] {
+      if (file.backup_ != BackupNeed::None)
+        BackUpOpenedFile(file.path_, file.fd_, std::exchange(file.backup_, BackupNeed::None));
+    });
+    if (beside) {
+      file.CloseUntouched();
+      return *beside;
+    }
+  }
+  if (int code = file.WriteBytes(bytes.data(), bytes.size())) {
+    const int error = file.LastError();
+    (void)file.Close();
+    return {code, "writing", false, error};
+  }
+  const int code = file.Close();
+  if (code != 0) return {code, "closing", false, file.LastError()};
+  return {};
+}
+
+std::string SaveFailureText(const SaveResult& result) {
+  if (result.step == "same file") return "the same file under another name";
+  std::string text = ErrorText(result.code);
+  if (!result.step.empty()) text += " while " + result.step;
+  if (result.error != 0) text += " (" + std::string(std::strerror(result.error)) + ")";
+  return text;
+}
+
+SaveResult SaveWholeFile(const std::string& path, size_t recordSize,
+                         const std::vector<uint8_t>& bytes) {
+  return SaveWholeFile(path, recordSize, [&](const std::vector<uint8_t>&, bool) { return bytes; });
 }
 
 int RetryWhileDenied(const std::function<int()>& operation) {
@@ -296,20 +424,82 @@ int RecordFile::OpenExisting(const std::string& name, size_t recordSize) {
 
 int RecordFile::Create(const std::string& name, size_t recordSize) {
   Close();
+  struct stat before {};
+  const bool there = lstat(name.c_str(), &before) == 0;
   platform::SharedOpen created = platform::CreateShared(name);
   if (created.fd < 0) return created.error;
   fd_ = created.fd;
   recordSize_ = recordSize == 0 ? 1 : recordSize;
   replacing_ = true;
+  failed_ = false;
+  lastError_ = 0;
+  madeHere_ = !there;
   writtenEnd_ = 0;
+  struct stat info {};
+  oldLength_ = fstat(fd_, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  oldBytes_.clear();
+  path_ = name;
   return 0;
 }
 
 void RecordFile::BeginWriting() {
+  if (backup_ != BackupNeed::None)
+    BackUpOpenedFile(path_, fd_, std::exchange(backup_, BackupNeed::None));
   if (!replacing_ || holding_) return;
   platform::HoldEndingSignals();
   holding_ = true;
   if (replaceSeam != nullptr) replaceSeam();
+}
+
+bool RecordFile::KeepOldBytes(uint64_t end, int& errorOut) {
+  const uint64_t want = std::min(end, oldLength_);
+  const size_t have = oldBytes_.size();
+  if (want <= have) return true;
+  oldBytes_.resize(want);
+  size_t done = have;
+  while (done < want) {
+    const ssize_t got = pread(fd_, oldBytes_.data() + done, want - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      oldBytes_.resize(have);
+      errorOut = got < 0 ? errno : EIO;
+      return false;
+    }
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+void RecordFile::PutOldBytesBack() {
+  failed_ = true;
+  if (madeHere_) {
+    // Nothing was there: what this open made goes again, while the name
+    // still is that file.
+    struct stat made {};
+    struct stat named {};
+    if (fstat(fd_, &made) == 0 && lstat(path_.c_str(), &named) == 0 &&
+        made.st_dev == named.st_dev && made.st_ino == named.st_ino) {
+      (void)unlink(path_.c_str());
+    }
+    (void)ftruncate(fd_, 0);
+    return;
+  }
+  const size_t back = static_cast<size_t>(std::min<uint64_t>(writtenEnd_, oldBytes_.size()));
+  for (size_t done = 0; done < back;) {
+    const ssize_t put = pwrite(fd_, oldBytes_.data() + done, back - done, static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+  }
+  struct stat info {};
+  if (fstat(fd_, &info) == 0 && static_cast<uint64_t>(info.st_size) != oldLength_)
+    (void)ftruncate(fd_, static_cast<off_t>(oldLength_));
+}
+
+void RecordFile::CloseUntouched() {
+  replacing_ = false;
+  backup_ = BackupNeed::None;
+  (void)Close();
 }
 
 size_t RecordFile::WritePart(const uint8_t* data, size_t count, int& errorOut) {
@@ -318,11 +508,26 @@ size_t RecordFile::WritePart(const uint8_t* data, size_t count, int& errorOut) {
     errorOut = EBADF;
     return 0;
   }
+  if (failed_) {
+    errorOut = EIO;
+    return 0;
+  }
   if (count == 0) return 0;
   BeginWriting();
+  if (replacing_) {
+    const off_t from = lseek(fd_, 0, SEEK_CUR);
+    if (from < 0 || !KeepOldBytes(static_cast<uint64_t>(from) + count, errorOut)) {
+      if (from < 0) errorOut = errno;
+      lastError_ = errorOut;
+      PutOldBytesBack();
+      return 0;
+    }
+  }
   const size_t written = WriteFully(fd_, data, count, errorOut);
+  if (errorOut != 0) lastError_ = errorOut;
   const off_t at = lseek(fd_, 0, SEEK_CUR);
   if (at > 0) writtenEnd_ = std::max(writtenEnd_, static_cast<uint64_t>(at));
+  if (replacing_ && written != count) PutOldBytesBack();
   return written;
 }
 
@@ -371,6 +576,7 @@ int64_t RecordFile::RecordCount() {
 int RecordFile::Truncate(int64_t records) {
   if (fd_ < 0) return 103;
   if (records < 0) return 100;
+  BeginWriting();
   const off_t length = static_cast<off_t>(records) * static_cast<off_t>(recordSize_);
   if (ftruncate(fd_, length) != 0) return 101;
   if (writtenEnd_ > static_cast<uint64_t>(length)) writtenEnd_ = static_cast<uint64_t>(length);
@@ -380,12 +586,28 @@ int RecordFile::Truncate(int64_t records) {
 int RecordFile::Close() {
   if (fd_ < 0) return 103;
   int result = 0;
-  // A file written anew keeps only what was written.
-  if (replacing_ && ftruncate(fd_, static_cast<off_t>(writtenEnd_)) != 0) result = 101;
+  // A file written anew keeps only what was written, once all of it is
+  // written and stored; otherwise it keeps what it held.
+  if (replacing_ && failed_) result = 101;
+  if (replacing_ && !failed_) {
+    int error = SyncWritten(fd_);
+    if (error == 0 && ftruncate(fd_, static_cast<off_t>(writtenEnd_)) != 0) error = errno;
+    if (error != 0) {
+      lastError_ = error;
+      PutOldBytesBack();
+      result = 101;
+    }
+  }
   if (close(fd_) != 0) result = 101;
   fd_ = -1;
   replacing_ = false;
+  failed_ = false;
+  madeHere_ = false;
   writtenEnd_ = 0;
+  oldLength_ = 0;
+  oldBytes_.clear();
+  oldBytes_.shrink_to_fit();
+  backup_ = BackupNeed::None;
   if (holding_) {
     holding_ = false;
     platform::ReleaseEndingSignals();

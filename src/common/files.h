@@ -8,6 +8,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/backup.h"
 
 namespace common {
 
@@ -39,11 +42,36 @@ bool ProbeNewFile(const std::string& path);
 // The file's length now, as an end-of-file test sees it; 0 when it cannot be told.
 uint64_t FileLength(const std::string& name);
 void DeleteFile(const std::string& name);
-// 0 copied, 1 same file, 2 source not opened, 3 destination not created, 4 short write.
-int CopyFile(const std::string& source, const std::string& destination);
+
+// What became of a save: code 0, or the DOS code of the step that failed
+// ("opening", "reading", "writing" or "closing"). A save that fails leaves
+// the file as it was, its bytes and its length.
+struct SaveResult {
+  int code = 0;
+  std::string step;
+  bool unchanged = false;  // the file held these bytes already: nothing was written
+  int error = 0;           // the system's errno of a failed write or sync, when known
+  bool ok() const { return code == 0; }
+};
+// "Disk write error while writing (No space left on device)": the cause of
+// a failed save for the operator.
+std::string SaveFailureText(const SaveResult& result);
+
+// Copies source over destination as a whole-file save of destination
+// (SaveWholeFile): the source is read whole before the destination is
+// opened, so a source that cannot be read leaves the destination alone
+// (step "reading"). The same file under two names is not copied (code 5,
+// step "same file"). The open mode is left at ReadDenyWrite.
+SaveResult CopyFile(const std::string& source, const std::string& destination);
 void AppendLine(std::string_view line, const std::string& fileName);
 // Repeats operation every 500 ms while it gives 5, for up to 10 seconds.
 int RetryWhileDenied(const std::function<int()>& operation);
+
+// How a writer opens its file.
+enum class WriteOpen : uint8_t {
+  InPlace,  // an existing file, with OpenMode(); records are written where they are
+  Replace,  // the whole file written anew, as RecordFile::Create
+};
 
 // A file of fixed-size records, numbered from 0 for seeking.
 class RecordFile {
@@ -57,10 +85,14 @@ class RecordFile {
   int OpenExisting(const std::string& name, size_t recordSize);
   // To be written anew (created when it is not there), read/write,
   // compatibility mode. Nothing is emptied here: what is written goes over
-  // the old contents from byte 0 and Close cuts the length after the last
-  // byte written. From the first byte written to the close the signals
-  // that end the program are held, so the file has its old contents or its
-  // new ones, never none. A file that someone else holds is refused (5).
+  // the old contents from byte 0, the old bytes it covers kept in memory
+  // first, and Close, once every byte is written and synced, cuts the
+  // length after the last byte written. A write or a sync that fails puts
+  // the old bytes back and the old length (a file this open made is
+  // removed again); later writes are refused. From the first byte written
+  // to the close the signals that end the program are held, so the file
+  // has its old contents or its new ones, never none. A file that someone
+  // else holds is refused (5).
   int Create(const std::string& name, size_t recordSize);
   int Seek(int64_t recordIndex);
   // A whole record; 100 when the file ends before it.
@@ -81,22 +113,35 @@ class RecordFile {
   // only those); 101 when the disk refuses.
   int Truncate(int64_t records);
   int Close();
+  // errno of the last failed write, sync or cut (0: none).
+  int LastError() const { return lastError_; }
   bool IsOpen() const { return fd_ >= 0; }
   int Descriptor() const { return fd_; }
 
  private:
+  friend int OpenForWriting(RecordFile&, const std::string&, size_t, WriteOpen);
+  friend SaveResult SaveWholeFile(
+      const std::string&, size_t,
+      const std::function<std::vector<uint8_t>(const std::vector<uint8_t>&, bool)>&);
+  // Before the first byte of any write: the backup the open asked for, then
+  // (for a file written anew) the hold of the ending signals.
   void BeginWriting();
+  bool KeepOldBytes(uint64_t end, int& errorOut);
+  void PutOldBytesBack();
+  // Closes without writing or cutting anything.
+  void CloseUntouched();
   int fd_ = -1;
   size_t recordSize_ = 1;
   bool replacing_ = false;  // opened by Create: cut at the close
   bool holding_ = false;    // the ending signals are held
+  bool failed_ = false;     // a write failed; the old bytes are back
+  bool madeHere_ = false;   // Create made the file
+  int lastError_ = 0;
   uint64_t writtenEnd_ = 0;
-};
-
-// How a writer opens its file.
-enum class WriteOpen : uint8_t {
-  InPlace,  // an existing file, with OpenMode(); records are written where they are
-  Replace,  // the whole file written anew, as RecordFile::Create
+  uint64_t oldLength_ = 0;
+  std::vector<uint8_t> oldBytes_;  // the old contents as far as writes went over them
+  std::string path_;
+  BackupNeed backup_ = BackupNeed::None;
 };
 
 // The one way every file of this program is opened for writing. While
@@ -108,9 +153,38 @@ int OpenForWriting(RecordFile& file, const std::string& path, size_t recordSize,
 void OpenForWritingOrStop(RecordFile& file, const std::string& path, size_t recordSize,
                           WriteOpen how, std::string_view place);
 
+// The new contents of a file from what it holds now (empty, and there
+// false, when it is not there yet).
+using NewContents =
+    std::function<std::vector<uint8_t>(const std::vector<uint8_t>& old, bool there)>;
+
+// The whole-file save every editor uses. Opens path as OpenForWriting does
+// (the retry rule, the backup), reads what it holds, and writes the new
+// contents unless they are the same bytes (then nothing is written or
+// backed up). Never stops the program: a failure comes back as the result,
+// with the file as it was.
+//
+// Two ways, chosen per save:
+// * Beside: when the file is there, has one name (one link), and no other
+//   process has it open (a write lease is granted), the new contents go to
+//   a new file beside it, with its owner and mode, synced, and renamed over
+//   it. A failure anywhere leaves the old file untouched. A node that opens
+//   the file meanwhile breaks the lease: the rename is not done and the
+//   save goes the other way.
+// * In place: otherwise (a node has it open, it has more names, its owner
+//   cannot be given to a new file, a new file cannot be made beside it) the
+//   bytes go over the old ones as RecordFile::Create writes them.
+SaveResult SaveWholeFile(const std::string& path, size_t recordSize, const NewContents& contents);
+SaveResult SaveWholeFile(const std::string& path, size_t recordSize,
+                         const std::vector<uint8_t>& bytes);
+
 // Tests only: called when a file being written anew receives its first
 // byte, the ending signals already held (nullptr: nothing).
 void SetReplaceSeamForTests(void (*seam)());
+// Tests only: the next sync at the close of a file written anew (either
+// way) fails with error (0: none), as a disk that takes the bytes and fails
+// to store them does.
+void SetSyncFaultForTests(int error);
 
 // A file that the caller loads when it is there and creates when it is not
 // (GAME.DAT, ITEMS.DAT, WORLD.DAT, MAP.DAT, node files). FileExists says no

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/key_codes.h"
 #include "console/print.h"
+#include "console/saving.h"
 #include "console/state.h"
 #include "console/windows.h"
 #include "platform/keyboard.h"
@@ -32,24 +33,9 @@ void EraseMarker() {
 }
 
 // A copy of a data file could not be made before a change: the operator
-// hears of it once, in a window over the screen that waits for a key, and
-// the screen, the cursor and its colours come back as they were.
+// hears of it once, in a window over the screen that waits for a key.
 void ShowBackupProblem(const std::string& message) {
-  Screen& screen = TheScreen();
-  const int column = screen.cursorColumn, row = screen.cursorRow;
-  const uint8_t attribute = screen.attribute;
-  const CursorShape shape = screen.cursorShape;
-  OpenWindow(7, 9, 6, 66, 15, 4, "BACKUP FAILED", false);
-  MoveCursor(8, 10);
-  Print("  `%" + message);
-  MoveCursor(8, 12);
-  Print("  `%The change was made without a copy.  Press a key.");
-  CursorUnderline();
-  platform::Keys().WaitKey();
-  CloseWindow();
-  MoveCursor(column, row);
-  screen.attribute = attribute;
-  screen.cursorShape = shape;
+  ShowProblem("BACKUP FAILED", {message, "", "The change was made without a copy.  Press a key."});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/files.h"
 #include "console/keys.h"
 #include "console/print.h"
+#include "console/saving.h"
 #include "game/data_directory.h"
 
 namespace game {
@@ -63,7 +64,7 @@ void LoadGameSettings() {
   s.setPollMilliseconds(100);
   s.setUnlabelledSetting(100);
   s.setBufferKeystrokesByte(1);
-  SaveGameSettings();
+  if (!SaveGameSettings()) return;
   console::PrintLine("  `2Done.  You can now play locally by typing KELP2 from dos, for");
   console::PrintLine("  BBS setup check the (`!S`2)etup nodes option in this program, then have");
   console::PrintLine("  your BBS \"`%CALL KELP2 <NODE NUM>`2\" to run that configuration!");
@@ -72,35 +73,29 @@ void LoadGameSettings() {
   console::MorePause();
 }
 
-void SaveGameSettings() {
+bool SaveGameSettings() {
   const std::string path = DataPath(kFileName);
-  common::RecordFile file;
   GameSettings toWrite = state.settings;
-  if (common::DataFileIsThere(path)) {
-    // Read what is there now and change only the options the operator
-    // changed. The file is opened as creating it would open it, read/write
-    // in compatibility mode: a node that holds it that way lets this in,
-    // where an exclusive open would wait and fail. (The existence test
-    // above leaves its own mode in force.)
-    common::SetOpenMode(common::ReadWriteCompat);
-    common::OpenForWritingOrStop(file, path, GameSettings::kSize, common::WriteOpen::InPlace,
-                                 "opening GAME.DAT for writing");
-    GameSettings current;
-    if (file.Read(current.data()) == 0) {
-      toWrite = current;
+  // Read what is there now, in the open that writes it, and change only the
+  // options the operator changed. The file is opened as creating it would
+  // open it, read/write in compatibility mode: a node that holds it that
+  // way lets this in, where an exclusive open would wait and fail.
+  common::SetOpenMode(common::ReadWriteCompat);
+  const auto merged = [&](const std::vector<uint8_t>& old, bool there) {
+    if (there && old.size() >= GameSettings::kSize) {
+      std::copy_n(old.begin(), GameSettings::kSize, toWrite.data());
       common::PutChangedFields(toWrite, state.settings, state.onDisk, kOptionRanges);
     }
-    if (int code = file.Seek(0)) common::RuntimeError(code, "writing GAME.DAT");
-  } else {
-    common::OpenForWritingOrStop(file, path, GameSettings::kSize, common::WriteOpen::Replace,
-                                 "creating GAME.DAT");
+    // A longer file keeps only the one record.
+    return std::vector<uint8_t>(toWrite.data(), toWrite.data() + GameSettings::kSize);
+  };
+  if (!console::SaveOrReport(
+          kFileName, [&] { return common::SaveWholeFile(path, GameSettings::kSize, merged); })) {
+    return false;
   }
-  if (int code = file.Write(toWrite.data())) common::RuntimeError(code, "writing GAME.DAT");
-  // A longer file keeps only the one record.
-  if (int code = file.Truncate(1)) common::RuntimeError(code, "writing GAME.DAT");
-  if (int code = file.Close()) common::RuntimeError(code, "closing GAME.DAT");
   state.settings = toWrite;
   state.onDisk = toWrite;
+  return true;
 }
 
 }  // namespace game

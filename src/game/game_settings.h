@@ -44,6 +44,8 @@ void LoadGameSettings();
 // When the file is there, it is read again in the same open and only the
 // options changed since it was loaded are put into it, so whatever a node
 // of the game wrote meanwhile stays; a longer file is cut to the record.
-void SaveGameSettings();
+// A file that would not change is not written. A save that fails is shown
+// on the screen and leaves the file as it was; false then.
+bool SaveGameSettings();
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "common/files.h"
 #include "console/keys.h"
 #include "console/print.h"
+#include "console/saving.h"
 #include "game/data_directory.h"
 
 namespace items {
@@ -28,14 +29,10 @@ void LoadItems() {
   console::MorePause();
 }
 
-void SaveItems() {
-  common::SetOpenMode(common::WriteExclusive);
-  const std::string path = game::DataPath("ITEMS.DAT");
-  common::RecordFile file;
-  common::OpenForWritingOrStop(file, path, ItemTable::kSize, common::WriteOpen::Replace,
-                               "creating ITEMS.DAT");
-  if (int code = file.Write(table.data())) common::RuntimeError(code, "writing ITEMS.DAT");
-  if (int code = file.Close()) common::RuntimeError(code, "closing ITEMS.DAT");
+bool SaveItems() {
+  return console::SaveWholeFileOrReport(
+      game::DataPath("ITEMS.DAT"), "ITEMS.DAT", ItemTable::kSize,
+      std::vector<uint8_t>(table.data(), table.data() + ItemTable::kSize));
 }
 
 }  // namespace items

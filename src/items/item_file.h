@@ -64,7 +64,9 @@ ItemTable& TheItemTable();
 
 // Makes the item table equal to ITEMS.DAT, creating an empty file when there is none.
 void LoadItems();
-// Writes the item table as the whole of ITEMS.DAT.
-void SaveItems();
+// Writes the item table as the whole of ITEMS.DAT (nothing when the file
+// holds it already). A save that fails is shown on the screen and leaves
+// the file as it was, the table in memory; false then.
+bool SaveItems();
 
 }  // namespace items

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/files.h"
@@ -58,6 +59,9 @@ constexpr int kCopyFieldLength = 40;
 
 struct EditorState {
   std::string copyDirectory;
+  // The node in memory could not be saved when the operator left: it is
+  // what the editor shows again, not the file, until a save goes through.
+  bool unsaved = false;
 };
 EditorState state;
 
@@ -232,8 +236,13 @@ void CopyScreen() {
     if (ownDirectory) continue;
     // node1.dat of another game replaces this game's NODE1.DAT, whatever
     // the letter case of either; a new file gets the usual capitals. A copy
-    // refused because a node holds the file leaves it as it is.
-    (void)common::CopyFile(directory + name, game::DataPath(common::UpperText(name)));
+    // that fails (a node holds the file, the disk is full) leaves it as it
+    // was, and the screen says which and why.
+    const std::string target = common::UpperText(name);
+    const common::SaveResult copied = common::CopyFile(directory + name, game::DataPath(target));
+    if (!copied.ok())
+      console::PrintLine("  `4NOT COPIED: `%" + target + "`2, " + common::SaveFailureText(copied) +
+                         ".");
   }
   if (names.empty()) {
     console::PrintLine("  `4WARNING: `2No `%node?.dat `2files exist in that dir.");
@@ -371,7 +380,8 @@ Next Act(uint8_t key) {
   }
   switch (key) {
     case '1': {
-      WriteNodeFile(node.currentNode);
+      // A node that cannot be saved stays on the screen with its changes.
+      if (!WriteNodeFile(node.currentNode)) return Next::Draw;
       // Node 1000 shows as 100 in the field: left alone, it stays node 1000.
       const console::NumberAnswer<int16_t> typed =
           console::InputNumber(console::FieldPlaceOf(NodeForm(), '1'), node.currentNode);
@@ -382,15 +392,15 @@ Next Act(uint8_t key) {
       return Next::LoadAndDraw;
     case '[':
       if (node.currentNode <= 0) return Next::Prompt;
-      WriteNodeFile(node.currentNode);
+      if (!WriteNodeFile(node.currentNode)) return Next::Draw;
       return MoveTo(node.currentNode - 1);
     case ']':
       // The last node number there is: nowhere further to go.
       if (node.currentNode == std::numeric_limits<int16_t>::max()) return Next::Prompt;
-      WriteNodeFile(node.currentNode);
+      if (!WriteNodeFile(node.currentNode)) return Next::Draw;
       return MoveTo(node.currentNode + 1);
     case 'Q':
-      WriteNodeFile(node.currentNode);
+      state.unsaved = !WriteNodeFile(node.currentNode);
       return Next::Leave;
     default:  // Esc, or an extended key
       return Next::Prompt;
@@ -427,7 +437,7 @@ void Warble() {
 void NodeSetupEditor() {
   console::PutMarkerOn(1);
   state.copyDirectory = DefaultCopyDirectory();
-  Load();
+  if (!std::exchange(state.unsaved, false)) Load();
   for (Next next = Next::Draw; next != Next::Leave;) {
     if (next == Next::LoadAndDraw) Load();
     if (next != Next::Prompt) DrawNodeScreen();

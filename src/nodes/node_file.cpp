@@ -7,6 +7,7 @@
 #include "common/format.h"
 #include "console/keys.h"
 #include "console/print.h"
+#include "console/saving.h"
 #include "game/data_directory.h"
 
 namespace nodes {
@@ -112,17 +113,11 @@ void ReadNodeFile(int16_t n) {
   config.lines = lines;
 }
 
-void WriteNodeFile(int16_t n) {
+bool WriteNodeFile(int16_t n) {
   const std::string text = NodeFileText();
-  const std::string name = NodeFileName(n);
-  common::RecordFile file;
   // A node that holds the file is waited for, never overwritten under it.
-  common::OpenForWritingOrStop(file, name, text.size(), common::WriteOpen::Replace,
-                               "creating " + BareName(n));
-  if (int code = file.Write(reinterpret_cast<const uint8_t*>(text.data()))) {
-    common::RuntimeError(code, "writing " + BareName(n));
-  }
-  if (int code = file.Close()) common::RuntimeError(code, "closing " + BareName(n));
+  return console::SaveWholeFileOrReport(NodeFileName(n), BareName(n), text.size(),
+                                        std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 void LoadOrCreateNode(int16_t n) {

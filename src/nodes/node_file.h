@@ -41,8 +41,10 @@ std::string NodeFileText();
 std::string NodeFileName(int16_t n);
 // Fills the 16 lines from NODE<n>.DAT.
 void ReadNodeFile(int16_t n);
-// Writes the 16 lines to NODE<n>.DAT, replacing it.
-void WriteNodeFile(int16_t n);
+// Writes the 16 lines to NODE<n>.DAT, replacing it (nothing when it holds
+// them already). A save that fails is shown on the screen and leaves the
+// file as it was, the lines in memory; false then.
+bool WriteNodeFile(int16_t n);
 // Makes NODE<n>.DAT exist (from node 1's settings or the defaults) and holds
 // it in TheNodeConfig().
 void LoadOrCreateNode(int16_t n);

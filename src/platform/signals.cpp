@@ -15,7 +15,7 @@ sigset_t EndingSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU,
-                SIGXFSZ, SIGVTALRM, SIGPROF, SIGTSTP}) {
+                SIGXFSZ, SIGVTALRM, SIGPROF, SIGTSTP, SIGIO}) {
     sigaddset(&set, s);
   }
   return set;
@@ -31,6 +31,16 @@ void HoldEndingSignals() {
 
 void ReleaseEndingSignals() {
   if (holds == 0 || --holds > 0) return;
+  // Two signals raised by the writes themselves are answered already:
+  // SIGXFSZ by the write's EFBIG, reported as a failed write, and SIGIO by
+  // the lease the writer gave up. Neither may end the program afterwards.
+  sigset_t answered;
+  sigemptyset(&answered);
+  sigaddset(&answered, SIGXFSZ);
+  sigaddset(&answered, SIGIO);
+  const timespec now{0, 0};
+  while (sigtimedwait(&answered, nullptr, &now) > 0) {
+  }
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

@@ -5,7 +5,10 @@
 // arrives meanwhile waits and acts once the hold ends.
 namespace platform {
 
-// Holds may nest; the signals act when the outermost hold ends.
+// Holds may nest; the signals act when the outermost hold ends, all but
+// SIGXFSZ and SIGIO, which come of the writes made meanwhile (a file grown
+// past the size limit, a lease given up) and were answered by them: those
+// are dropped.
 void HoldEndingSignals();
 void ReleaseEndingSignals();
 

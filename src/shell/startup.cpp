@@ -72,10 +72,12 @@ void ShowMainMenu() {
   console::CursorOff();
 }
 
-[[noreturn]] void QuitAndSave() {
+// Ends the program once GAME.DAT is saved; a save that fails was shown on
+// the screen, and the main menu comes back with the settings in memory.
+void QuitAndSave() {
   console::CursorUnderline();
   console::PrintLine("`%`r0");
-  game::SaveGameSettings();
+  if (!game::SaveGameSettings()) return;
   console::PrintLine("`0");
   console::MoveCursor(1, 23);
   console::ResetAnsiState();
@@ -143,7 +145,10 @@ void RunConfigurator(std::string dataDirectory) {
       ShowMainMenu();
       key = console::HotKeyPrompt(kMenuKeys, 1, 5, 0);
     } while (key == 0);
-    if (key == console::kEsc || key == 'Q') QuitAndSave();
+    if (key == console::kEsc || key == 'Q') {
+      QuitAndSave();
+      continue;
+    }
     if (RunEntry(key)) {
       auto number = static_cast<int>(kMenuKeys.find(static_cast<char>(key)) + 1);
       console::PutMarkerOn(number);

@@ -119,6 +119,11 @@ TEST_F(Files, DeleteFileSparesHeldFiles) {
 }
 
 TEST_F(Files, CopyFileResults) {
+  // "step code" of a copy; ":0" when it went through.
+  const auto copy = [](const std::string& from, const std::string& to) {
+    const common::SaveResult result = common::CopyFile(from, to);
+    return result.step + ":" + std::to_string(result.code);
+  };
   const std::string source = dir.File("node1.dat");
   std::string bytes;
   for (int i = 0; i < 5000; ++i) bytes += static_cast<char>(i * 7);
@@ -126,28 +131,31 @@ TEST_F(Files, CopyFileResults) {
   ASSERT_EQ(link(source.c_str(), dir.File("hard").c_str()), 0);
   ASSERT_EQ(symlink(source.c_str(), dir.File("soft").c_str()), 0);
 
-  EXPECT_EQ(common::CopyFile(source, source), 1);
+  EXPECT_EQ(copy(source, source), "same file:5");
   for (const std::string& other :
        {dir.path() + "./node1.dat", dir.File("hard"), dir.File("soft")}) {
-    EXPECT_EQ(common::CopyFile(source, other), 1) << other;
-    EXPECT_EQ(common::CopyFile(other, source), 1) << other;
+    EXPECT_EQ(copy(source, other), "same file:5") << other;
+    EXPECT_EQ(copy(other, source), "same file:5") << other;
     EXPECT_EQ(ReadWholeFile(source), bytes);
   }
 
-  EXPECT_EQ(common::CopyFile(source, dir.File("NODE1.DAT")), 0);
+  EXPECT_EQ(copy(source, dir.File("NODE1.DAT")), ":0");
   EXPECT_EQ(ReadWholeFile(dir.File("NODE1.DAT")), bytes);
   EXPECT_EQ(OpenMode(), 0x20);
 
   WriteWholeFile(dir.File("empty"), "");
   WriteWholeFile(dir.File("old"), "old contents");
-  EXPECT_EQ(common::CopyFile(dir.File("empty"), dir.File("old")), 0);
+  EXPECT_EQ(copy(dir.File("empty"), dir.File("old")), ":0");
   EXPECT_EQ(ReadWholeFile(dir.File("old")), "");
 
-  EXPECT_EQ(common::CopyFile(dir.File("missing"), dir.File("x")), 2);
-  EXPECT_EQ(common::CopyFile(source, dir.File("no/such/dir")), 3);
+  // A source that cannot be read leaves the destination alone.
+  EXPECT_EQ(copy(dir.File("missing"), dir.File("old")), "reading:2");
+  EXPECT_EQ(copy(dir.path(), dir.File("NODE1.DAT")), "reading:5");
+  EXPECT_EQ(ReadWholeFile(dir.File("NODE1.DAT")), bytes);
+  EXPECT_EQ(copy(source, dir.File("no/such/dir")), "opening:3");
   // A device is no file to copy onto.
   if (access("/dev/full", W_OK) == 0) {
-    EXPECT_EQ(common::CopyFile(source, "/dev/full"), 3);
+    EXPECT_EQ(copy(source, "/dev/full"), "opening:5");
   }
 }
 
@@ -341,9 +349,9 @@ TEST_F(Files, ReadOnlyFilesAreNeverWritten) {
   EXPECT_EQ(file.Create(path, 1), 5);
   SetOpenMode(common::ReadWriteCompat);
   EXPECT_EQ(file.OpenExisting(path, 1), 5);
-  EXPECT_EQ(common::CopyFile(dir.File("none"), path), 2);
+  EXPECT_EQ(common::CopyFile(dir.File("none"), path).code, 2);
   WriteWholeFile(dir.File("src"), "x");
-  EXPECT_EQ(common::CopyFile(dir.File("src"), path), 3);
+  EXPECT_EQ(common::CopyFile(dir.File("src"), path).code, 5);
   EXPECT_EQ(ReadWholeFile(path), "old list\r\n");
   chmod(path.c_str(), 0644);
 }

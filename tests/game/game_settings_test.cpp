@@ -6,6 +6,7 @@
 #include "common/files.h"
 #include "platform/stop.h"
 #include "support/shell_fixture.h"
+#include "support/watched_keys.h"
 
 namespace {
 
@@ -196,16 +197,16 @@ TEST_F(GameSettingsTest, SaveGoesThroughBesideACompatibilityModeHolder) {
   EXPECT_EQ(ReadBytes(File("GAME.DAT")), expected);
 }
 
-TEST_F(GameSettingsTest, AMissingDataDirectoryStopsWithItsErrorCode) {
+// A file in a directory that is not there cannot be made: the screen says
+// why, and the session goes on with the settings in memory.
+TEST_F(GameSettingsTest, AGameFileThatCannotBeMadeIsShownAndTheSessionGoesOn) {
   game::SetDataDirectory(dir.path() + "gone/");
-  try {
-    game::LoadGameSettings();
-    FAIL() << "no stop";
-  } catch (const platform::ProgramStop& stop) {
-    // A file in a directory that is not there: "Path not found".
-    EXPECT_EQ(stop.exitCode, 3);
-    EXPECT_EQ(stop.shellLines.at(0), "Runtime error 3 at creating GAME.DAT.");
-  }
+  const std::string shown =
+      testing_support::WindowTextWhile(keys, [] { game::LoadGameSettings(); });
+  EXPECT_NE(shown.find("GAME.DAT was not saved"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Path not found while opening"), std::string::npos) << shown;
+  EXPECT_EQ(game::TheGameSettings().inactiveDays(), 15);
+  EXPECT_FALSE(game::SaveGameSettings());
 }
 
 }  // namespace

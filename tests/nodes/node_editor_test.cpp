@@ -356,6 +356,23 @@ TEST_F(NodeEditor, LeavingForTheCopyScreenDropsUnsavedChanges) {
   EXPECT_EQ(FileLine(0, 2), "BBSNAME A Pretty Cool BBS");
 }
 
+// A node that cannot be saved: the screen says so, the editor stays on it
+// with the change, and the change is what the editor shows when entered
+// again, until a save goes through.
+TEST_F(NodeEditor, AFailedSaveKeepsTheChangeUntilASaveGoesThrough) {
+  auto holder = testing_support::HoldFile(NodeFile(0), common::ReadDenyWrite);
+  ASSERT_EQ(holder->openResult(), 0);
+  keys.Type("2Kept\r] Q ");  // ] and Q each fail, each window takes a key
+  nodes::NodeSetupEditor();
+  EXPECT_EQ(keys.Remaining(), 0u);
+  EXPECT_TRUE(Seen("NODE0.DAT was not saved; it keeps what it held."));
+  EXPECT_EQ(nodes::TheNodeConfig().currentNode, 0);
+  EXPECT_EQ(FileLine(0, 2), "BBSNAME A Pretty Cool BBS");
+  ASSERT_TRUE(holder->Release());
+  Run();
+  EXPECT_EQ(FileLine(0, 2), "BBSNAME Kept");
+}
+
 // ---- The copy screen --------------------------------------------------------
 
 class CopyScreen : public NodeEditor {
@@ -464,7 +481,7 @@ TEST_F(CopyScreen, TheDataDirectoryUnderAnySpellingCopiesNothing) {
   EXPECT_TRUE(Seen("  COPYING NODE1.DAT"));
 }
 
-TEST_F(CopyScreen, AHeldNodeFileIsLeftAsItIs) {
+TEST_F(CopyScreen, AHeldNodeFileIsLeftAsItIsAndNamed) {
   WriteWholeFile(source->File("NODE1.DAT"), "new one\r\n");
   WriteWholeFile(source->File("NODE2.DAT"), "new two\r\n");
   WriteWholeFile(File("NODE1.DAT"), "held one\r\n");
@@ -481,6 +498,8 @@ TEST_F(CopyScreen, AHeldNodeFileIsLeftAsItIs) {
   Run();
   EXPECT_EQ(ReadWholeFile(File("NODE1.DAT")), "held one\r\n");
   EXPECT_EQ(ReadWholeFile(File("NODE2.DAT")), "new two\r\n");
+  EXPECT_TRUE(Seen("  NOT COPIED: NODE1.DAT, File access denied while opening."));
+  EXPECT_FALSE(Seen("NOT COPIED: NODE2.DAT"));
 }
 
 TEST_F(CopyScreen, OffersTheGamesParentDirectoryThenThePathTyped) {

@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "node_test_helpers.h"
 #include "platform/stop.h"
+#include "support/watched_keys.h"
 
 namespace {
 
@@ -199,13 +200,18 @@ TEST_F(NodeFile, AHeldNodeOneIsWaitedForBeforeANewNodeCopiesIt) {
   EXPECT_GE(clock.SleptMs(), 10000);
 }
 
-TEST_F(NodeFile, WritingAHeldFileWaitsThenStopsLeavingItWhole) {
+TEST_F(NodeFile, WritingAHeldFileWaitsThenSaysItLeftItWhole) {
   WriteWholeFile(File("NODE2.DAT"), "theirs\r\n");
   auto node = Hold(File("NODE2.DAT"), common::ReadDenyWrite);
   ASSERT_EQ(node->openResult(), 0);
   nodes::SetNodeLine(1, "mine");
-  EXPECT_EQ(StopCode([] { nodes::WriteNodeFile(2); }), 5);
+  bool saved = true;
+  const std::string shown =
+      testing_support::WindowTextWhile(keys, [&] { saved = nodes::WriteNodeFile(2); });
+  EXPECT_FALSE(saved);
+  EXPECT_NE(shown.find("NODE2.DAT was not saved"), std::string::npos) << shown;
   EXPECT_EQ(ReadWholeFile(File("NODE2.DAT")), "theirs\r\n");
+  EXPECT_EQ(nodes::TheNodeConfig().line(1), "mine");
 }
 
 TEST_F(NodeFile, NodesAreConfiguredWhenNodeOneIsThere) {

@@ -18,6 +18,7 @@
 #include "platform/stop.h"
 #include "players/player_file.h"
 #include "support/shell_fixture.h"
+#include "support/watched_keys.h"
 #include "world/map_file.h"
 #include "world/world_file.h"
 
@@ -82,18 +83,18 @@ TEST_F(Writers, EverySaveWaitsForANodeReadingTheFile) {
   }
 }
 
-TEST_F(Writers, ANodeThatNeverLetsGoStopsTheSaveWithError5) {
+TEST_F(Writers, ANodeThatNeverLetsGoFailsTheSaveOnTheScreen) {
   const std::string path = File("ITEMS.DAT");
   const auto before = Pattern(items::ItemTable::kSize, 3);
   WriteBytes(path, before);
   auto node = HoldFile(path, common::ReadDenyNone);
   ASSERT_EQ(node->openResult(), 0);
-  try {
-    items::SaveItems();
-    FAIL() << "no stop";
-  } catch (const platform::ProgramStop& stop) {
-    EXPECT_EQ(stop.exitCode, 5);
-  }
+  bool saved = true;
+  const std::string shown =
+      testing_support::WindowTextWhile(keys, [&] { saved = items::SaveItems(); });
+  EXPECT_FALSE(saved);
+  EXPECT_NE(shown.find("ITEMS.DAT was not saved"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("File access denied while opening"), std::string::npos) << shown;
   EXPECT_EQ(clock.SleptMs(), 10000);
   EXPECT_EQ(ReadBytes(path), before);
 }
