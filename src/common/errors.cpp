@@ -1,5 +1,8 @@
 #include "common/errors.h"
 
+#include <string>
+#include <utility>
+
 #include "common/clock.h"
 #include "common/files.h"
 #include "common/format.h"
@@ -70,6 +73,7 @@ constexpr int32_t kHundredthsPerDay = 8640000;
 
 // Start of the step that CheckFileResult watches, in hundredths since midnight.
 int32_t StepStart = 0;
+std::string errorLogDirectory;
 
 void WriteLine(const std::string& line) {
   platform::WriteRaw(line);
@@ -77,6 +81,10 @@ void WriteLine(const std::string& line) {
 }
 
 }  // namespace
+
+void SetErrorLogDirectory(std::string directory) {
+  errorLogDirectory = std::move(directory);
+}
 
 std::string ErrorText(int code) {
   for (const ErrorName& name : kErrorNames) {
@@ -100,7 +108,8 @@ bool CheckFileResult(int32_t window, int32_t code, std::string_view fileName) {
                   " `9" + ErrorText(static_cast<int>(code)));
   platform::WriteRaw("\r\n");
   WriteLine(message);
-  AppendLine(VisibleText(ClockStamp()) + " " + message, "ERROR.LOG");
+  AppendLine(VisibleText(ClockStamp()) + " " + message,
+             ResolveDataPath(errorLogDirectory, "ERROR.LOG"));
   // A stop after an error never reports success to the shell.
   platform::StopProgram(1, {message});
 }

@@ -10,6 +10,10 @@ namespace common {
 
 std::string ErrorText(int code);
 
+// Where ERROR.LOG is kept: the data directory (ending in '/'), set with it;
+// the current directory until then ("").
+void SetErrorLogDirectory(std::string directory);
+
 // window 0 begins a step; then after each attempt: true on success, false to
 // try again, and a stop (report, ERROR.LOG line, exit 1) when the window of
 // hundredths is used up.

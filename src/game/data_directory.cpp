@@ -1,6 +1,7 @@
 #include "game/data_directory.h"
 
 #include "common/backup.h"
+#include "common/errors.h"
 #include "common/files.h"
 
 namespace game {
@@ -24,6 +25,8 @@ const std::string& DataDirectory() {
 void SetDataDirectory(std::string directory) {
   if (directory.empty() || directory.back() != '/') directory += '/';
   state.dataDirectory = std::move(directory);
+  // ERROR.LOG is the data directory's, like every other file of the game.
+  common::SetErrorLogDirectory(state.dataDirectory);
   // Each run on a data directory is one backup session.
   common::StartBackupSession(state.dataDirectory);
   state.exportPath.clear();

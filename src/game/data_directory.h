@@ -7,10 +7,12 @@
 
 namespace game {
 
-// The data directory: where the program file lies, ending in "/".
+// The data directory, ending in "/": the one given on the command line, or
+// found from how the program was started. Every file the program reads or
+// writes by a fixed name is there (VARLIST.DAT, ITEMS.TXT, ERROR.LOG too).
 const std::string& DataDirectory();
-// Sets the data directory, and with it ExportPath and ImportPath; starts a
-// new backup session there (common/backup.h).
+// Sets the data directory, and with it ExportPath, ImportPath and where
+// ERROR.LOG is kept; starts a new backup session there (common/backup.h).
 void SetDataDirectory(std::string directory);
 // A data file's path in the data directory (found whatever its letter case).
 std::string DataPath(std::string_view name);

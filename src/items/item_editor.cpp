@@ -9,6 +9,8 @@
 #include "console/keys.h"
 #include "console/print.h"
 #include "console/textfile.h"
+#include "game/data_directory.h"
+#include "game/outputs.h"
 #include "items/item_file.h"
 
 namespace items {
@@ -95,19 +97,30 @@ std::string ItemListLine(int number, std::string_view name, int32_t goldValue) {
 }
 
 void ExportItemList() {
+  const std::string list = game::DataPath(kListFile);
+  // Never over one of the game's files (ITEMS.TXT a link to one); a list
+  // already there is replaced when the operator agrees.
+  console::Print("`r0`c  ");
+  std::string refusal;
+  if (!game::MayWriteOutput(list, refusal)) {
+    if (refusal.empty()) return;
+    console::PrintLine("`4" + refusal);
+    console::PrintLine("");
+    console::MorePause();
+    return;
+  }
   console::Print("`r0`c  `2Create item list and saving as ITEMS.TXT...");
-  common::DeleteFile(kListFile);
+  common::DeleteFile(list);
   ItemTable& table = TheItemTable();
   for (int number = 1; number <= MaxItems; ++number) {
     const ItemDef item(table, number);
     const std::string name = item.itemName();
     // A name of one character marks an empty slot.
-    if (name.size() >= 2)
-      common::AppendLine(ItemListLine(number, name, item.goldValue()), kListFile);
+    if (name.size() >= 2) common::AppendLine(ItemListLine(number, name, item.goldValue()), list);
   }
   console::PrintLine("");
   console::PrintLine("");
-  console::ShowTextFile(kListFile, true);
+  console::ShowTextFile(list, true);
   console::MorePause();
 }
 

@@ -10,8 +10,10 @@ namespace items {
 // The main menu's I entry: runs until Q, which writes ITEMS.DAT.
 void ItemEditor();
 
-// Writes every named item with its price to ITEMS.TXT in the current
+// Writes every named item with its price to ITEMS.TXT in the data
 // directory, rebuilt from nothing, and shows the list (the editor's * key).
+// A list already there is replaced when the operator agrees; one of the
+// game's files behind that name never is.
 void ExportItemList();
 
 // The line of ITEMS.TXT for item number (1-99): "  #7 Dagger  (cost: 1,500)".

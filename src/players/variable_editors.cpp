@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/fields.h"
 #include "console/print.h"
+#include "game/data_directory.h"
 #include "items/item_file.h"
 #include "players/player_file.h"
 
@@ -153,7 +154,7 @@ void TakeVariableLine(std::string line, std::string_view marker, VariableNameTab
 
 void LoadVariableNames(std::string_view marker) {
   for (std::string& name : names) name.clear();
-  const std::string path = common::ResolveDataPath("", kVarListName);
+  const std::string path = game::DataPath(kVarListName);
   if (!common::FileExists(path)) return;
   common::TextReader reader;
   if (int code = reader.Open(path)) common::RuntimeError(code, "opening VARLIST.DAT");

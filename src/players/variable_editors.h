@@ -18,7 +18,7 @@ constexpr size_t kVariableNameCapacity = 60;
 inline constexpr std::string_view kByteMarker = "`t";
 inline constexpr std::string_view kLongMarker = "`p";
 
-// Empties every name, then fills the table from VARLIST.DAT in the current
+// Empties every name, then fills the table from VARLIST.DAT in the data
 // directory with the lines of the given marker.
 void LoadVariableNames(std::string_view marker);
 // One line of VARLIST.DAT as LoadVariableNames reads it.

@@ -1,14 +1,12 @@
 #include "shell/command_line.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 
 #include "game/data_directory.h"
+#include "platform/directory.h"
 #include "shell/startup.h"
 #include "world/screen_commands.h"
 
@@ -29,7 +27,8 @@ int Atlas(const std::vector<std::string>& operands, std::FILE* out, std::FILE* e
 
 // Every option of the program. A new command is one row and its handler.
 constexpr CommandLineOption kOptions[] = {
-    {'d', "data-dir", "DIR", "the game's data directory (instead of the program's own)", nullptr},
+    {'d', "data-dir", "DIR", "the game's data directory (instead of the one found as above)",
+     nullptr},
     {'h', "help", "", "show this help and exit", ShowHelp},
     {'V', "version", "", "show the version and exit", ShowVersion},
     {'\0', "export-ansi", "N FILE", "write screen N of MAP.DAT as .ANS art to FILE", ExportAnsi},
@@ -37,7 +36,12 @@ constexpr CommandLineOption kOptions[] = {
      ImportAnsi},
     {'\0', "png", "N FILE", "draw screen N of MAP.DAT as a PNG picture in FILE", Png},
     {'\0', "atlas", "FILE", "draw the whole world as one PNG picture in FILE", Atlas},
+    {'f', "force", "", "let a command replace a FILE that is there (never one of the game's)",
+     nullptr},
 };
+
+// Given --force: a command may replace its FILE.
+bool forceGiven = false;
 
 constexpr std::string_view kSeeHelp = " (see 'k2cfg --help')";
 
@@ -69,7 +73,10 @@ int ShowHelp(const std::vector<std::string>&, std::FILE* out, std::FILE*) {
       "       k2cfg -d DIR\n"
       "       k2cfg [-d DIR] COMMAND\n"
       "Edits the game's data files in DIR while the game's nodes may run.\n"
-      "Without DIR the data directory is the directory of the program file.\n"
+      "Without DIR the data directory is the program file's directory when the\n"
+      "program is started by a path (./k2cfg, a link in the game's directory),\n"
+      "and the current directory when it is started by name through PATH.\n"
+      "VARLIST.DAT, ITEMS.TXT and ERROR.LOG are the data directory's too.\n"
       "\n"
       "Options and commands:\n";
   size_t width = 0;
@@ -111,7 +118,8 @@ int ScreenNumber(const std::string& text, std::FILE* err) {
 
 int ExportAnsi(const std::vector<std::string>& operands, std::FILE*, std::FILE* err) {
   const int n = ScreenNumber(operands[0], err);
-  return n == 0 ? kUsageExitCode : world::ExportAnsiCommand(game::DataDirectory(), n, operands[1]);
+  return n == 0 ? kUsageExitCode
+                : world::ExportAnsiCommand(game::DataDirectory(), n, operands[1], forceGiven);
 }
 
 int ImportAnsi(const std::vector<std::string>& operands, std::FILE*, std::FILE* err) {
@@ -121,11 +129,12 @@ int ImportAnsi(const std::vector<std::string>& operands, std::FILE*, std::FILE* 
 
 int Png(const std::vector<std::string>& operands, std::FILE*, std::FILE* err) {
   const int n = ScreenNumber(operands[0], err);
-  return n == 0 ? kUsageExitCode : world::PngCommand(game::DataDirectory(), n, operands[1]);
+  return n == 0 ? kUsageExitCode
+                : world::PngCommand(game::DataDirectory(), n, operands[1], forceGiven);
 }
 
 int Atlas(const std::vector<std::string>& operands, std::FILE*, std::FILE*) {
-  return world::AtlasCommand(game::DataDirectory(), operands[0]);
+  return world::AtlasCommand(game::DataDirectory(), operands[0], forceGiven);
 }
 
 const CommandLineOption* FindLong(std::string_view name) {
@@ -153,15 +162,17 @@ CommandLine Refused(std::string error) {
 
 // Empty when path names a directory; else what is wrong with it.
 std::string DirectoryProblem(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    const int error = errno;
-    if (error == ENOENT) return path + ": no such directory";
-    if (error == ENOTDIR) return path + ": not a directory";
-    return path + ": " + std::strerror(error);
+  const platform::PathInfo info = platform::InfoOf(path);
+  switch (info.kind) {
+    case platform::PathInfo::Kind::Directory:
+      return {};
+    case platform::PathInfo::Kind::Missing:
+      return path + (info.error == ENOTDIR ? ": not a directory" : ": no such directory");
+    case platform::PathInfo::Kind::Unknown:
+      return path + ": " + std::strerror(info.error);
+    default:
+      return path + ": not a directory";
   }
-  if (!S_ISDIR(info.st_mode)) return path + ": not a directory";
-  return {};
 }
 
 }  // namespace
@@ -171,20 +182,7 @@ std::string_view ProgramVersion() {
 }
 
 std::string AbsoluteDirectory(std::string_view path) {
-  namespace fs = std::filesystem;
-  fs::path directory{std::string(path)};
-  if (directory.is_relative()) {
-    std::error_code error;
-    fs::path cwd = fs::current_path(error);
-    if (!error) directory = cwd / directory;
-  }
-  // ".." stays for the system to resolve: after a link it leads to the
-  // link target's parent, not back to where the text seems to point. A "."
-  // names the same directory wherever it stands, so it is left out.
-  fs::path kept;
-  for (const fs::path& part : directory)
-    if (part != ".") kept /= part;
-  std::string text = kept.string();
+  std::string text = platform::AbsolutePath(path);
   if (text.empty() || text.back() != '/') text += '/';
   return text;
 }
@@ -245,7 +243,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       return Refused("option '" + DisplayName(*option) + "' needs " +
                      std::string(option->operands) + std::string(kSeeHelp));
 
-    if (option->run == nullptr) {
+    if (option->run == nullptr && wanted == 0) {
+      line.force = true;
+    } else if (option->run == nullptr) {
       if (!takeDirectory(operands[0]))
         return Refused("more than one data directory: '" + operands[0] + "'");
     } else {
@@ -258,6 +258,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
     }
   }
 
+  if (line.force && line.action != CommandLine::Action::RunCommand)
+    return Refused("option '--force' goes with a command that writes a FILE" +
+                   std::string(kSeeHelp));
   if (directoryGiven) {
     if (std::string problem = DirectoryProblem(directory); !problem.empty())
       return Refused(problem);
@@ -281,6 +284,7 @@ int RunWithoutTerminal(const CommandLine& line, std::FILE* out, std::FILE* err) 
   }
   if (line.action != CommandLine::Action::RunCommand || line.command == nullptr) return 1;
   game::SetDataDirectory(line.dataDirectory);
+  forceGiven = line.force;
   const int code = line.command->run(line.operands, out, err);
   std::fflush(out);
   return code;

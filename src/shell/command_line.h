@@ -26,7 +26,8 @@ struct CommandLineOption {
   std::string_view operands;  // the words it takes, as the help shows them ("DIR", "N FILE")
   std::string_view help;      // its line in --help
   // What the command does; null for the data directory option, which only
-  // says where the configurator (or a command) works.
+  // says where the configurator (or a command) works, and for --force (the
+  // one such option without operands), which lets a command replace a file.
   CommandHandler run;
 };
 
@@ -38,10 +39,12 @@ struct CommandLine {
   };
   Action action = Action::RunConfigurator;
   // Absolute, ending in "/": the directory given (DIR, -d DIR), else the
-  // program's own directory.
+  // one ExeDirectory finds from how the program was started.
   std::string dataDirectory;
   const CommandLineOption* command = nullptr;
   std::vector<std::string> operands;
+  // --force: the command may replace a FILE that is there.
+  bool force = false;
   // The one line that names what is wrong (without the program's name).
   std::string error;
 };

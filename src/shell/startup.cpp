@@ -1,8 +1,5 @@
 #include "shell/startup.h"
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,14 +123,14 @@ constexpr std::string_view kMenuKeys = "GSWUDIRQ";
 }  // namespace
 
 std::string ExeDirectory(std::string_view argv0) {
-  // As the user started it: a link to the binary placed in a game directory
-  // makes that directory the data directory.
-  if (argv0.find('/') != std::string_view::npos)
-    return AbsoluteDirectory(std::filesystem::path(std::string(argv0)).parent_path().string());
-  // Found through PATH: the program file itself.
-  std::string directory = std::filesystem::path(platform::OwnProgramPath()).parent_path().string();
-  if (directory.empty() || directory.back() != '/') directory += '/';
-  return directory;
+  // Started by a path: the program's directory as the user named it, so
+  // that a link to the binary placed in a game directory makes that
+  // directory the data directory.
+  const size_t slash = argv0.rfind('/');
+  if (slash != std::string_view::npos) return AbsoluteDirectory(argv0.substr(0, slash + 1));
+  // Started by name through PATH (installed in /usr/local/bin, say): the
+  // directory the operator stands in, never the one the binary lies in.
+  return platform::CurrentDirectory();
 }
 
 void RunConfigurator(std::string dataDirectory) {

@@ -5,7 +5,10 @@
 
 namespace shell {
 
-// The directory of the program file as the user started it (argv[0]).
+// The data directory when none is given, from the program as the user
+// started it (argv[0]): started by a path, the directory of that path;
+// started by name through PATH, the current directory. Absolute, ending in
+// "/".
 std::string ExeDirectory(std::string_view argv0);
 
 // Runs start-up on the data directory (absolute, ending in "/") and the

@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "common/files.h"
 #include "common/format.h"
+#include "game/outputs.h"
 #include "world/ansi_art.h"
 #include "world/map_file.h"
 #include "world/picture.h"
@@ -68,6 +69,15 @@ int WritePng(const CellGrid& grid, const std::string& file) {
   return 0;
 }
 
+// False when file may be written; true when it may not, said on standard
+// error.
+bool OutputRefused(const std::string& file, bool force) {
+  const std::string problem = game::CommandOutputProblem(file, force);
+  if (problem.empty()) return false;
+  Fail(problem);
+  return true;
+}
+
 }  // namespace
 
 int ReadWholeFile(const std::string& path, std::string& bytes) {
@@ -106,7 +116,9 @@ std::string TodayForSauce() {
   return text;
 }
 
-int ExportAnsiCommand(const std::string& dataDirectory, int n, const std::string& file) {
+int ExportAnsiCommand(const std::string& dataDirectory, int n, const std::string& file,
+                      bool force) {
+  if (OutputRefused(file, force)) return 1;
   MapScreen screen;
   if (std::string error = ReadScreen(dataDirectory, n, screen); !error.empty()) return Fail(error);
   const AnsiExport art = ExportAnsi(screen, TodayForSauce());
@@ -121,6 +133,8 @@ int ExportAnsiCommand(const std::string& dataDirectory, int n, const std::string
 }
 
 int ImportAnsiCommand(const std::string& dataDirectory, int n, const std::string& file) {
+  if (std::string problem = game::InputProblem(file); !problem.empty())
+    return Fail("not read: " + problem);
   std::string art;
   if (int code = ReadWholeFile(file, art)) return Fail(file + " cannot be read: " + Dos(code));
   common::RecordFile map;
@@ -141,13 +155,15 @@ int ImportAnsiCommand(const std::string& dataDirectory, int n, const std::string
   return 0;
 }
 
-int PngCommand(const std::string& dataDirectory, int n, const std::string& file) {
+int PngCommand(const std::string& dataDirectory, int n, const std::string& file, bool force) {
+  if (OutputRefused(file, force)) return 1;
   MapScreen screen;
   if (std::string error = ReadScreen(dataDirectory, n, screen); !error.empty()) return Fail(error);
   return WritePng(GridOfScreen(screen), file);
 }
 
-int AtlasCommand(const std::string& dataDirectory, const std::string& file) {
+int AtlasCommand(const std::string& dataDirectory, const std::string& file, bool force) {
+  if (OutputRefused(file, force)) return 1;
   std::string directory = dataDirectory;
   if (directory.empty() || directory.back() != '/') directory += '/';
   WorldRecord world;

@@ -3,19 +3,24 @@
 // screens and move them as .ANS art, without a terminal. Each returns the
 // exit code (0 done) and, on a failure, writes one line to standard error.
 // The game's files are shared as everywhere else: a MAP.DAT or WORLD.DAT
-// that a node holds is waited for under the retry rule.
+// that a node holds is waited for under the retry rule. A FILE written
+// passes the output check (game/outputs.h): one of the game's files is
+// never written, and a file already there only with force; a FILE read is
+// refused at once when it is a directory, FIFO or device.
 #include <string>
 
 namespace world {
 
 // Screen n of MAP.DAT as an .ANS file.
-int ExportAnsiCommand(const std::string& dataDirectory, int screen, const std::string& file);
+int ExportAnsiCommand(const std::string& dataDirectory, int screen, const std::string& file,
+                      bool force = false);
 // The .ANS art of file as screen n's glyphs and colours.
 int ImportAnsiCommand(const std::string& dataDirectory, int screen, const std::string& file);
 // Screen n as a PNG.
-int PngCommand(const std::string& dataDirectory, int screen, const std::string& file);
+int PngCommand(const std::string& dataDirectory, int screen, const std::string& file,
+               bool force = false);
 // The whole world as one PNG.
-int AtlasCommand(const std::string& dataDirectory, const std::string& file);
+int AtlasCommand(const std::string& dataDirectory, const std::string& file, bool force = false);
 
 // Whole files for the art: read (others may go on reading and writing) and
 // written as an export file is (created or replaced, waited for while held).

@@ -25,6 +25,7 @@
 #include "console/windows.h"
 #include "game/data_directory.h"
 #include "game/game_settings.h"
+#include "game/outputs.h"
 #include "platform/exec.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
@@ -470,11 +471,16 @@ void Editor::LoadFromFile() {
   if (n.value > 0 && !game::ImportPath().empty()) {
     // A typo never ends the session: what failed is said, and the painting
     // on the screen stays.
-    if (int code = ImportScreen(n.value)) {
+    // A directory, FIFO or device is refused at once, never waited for.
+    std::string problem = game::InputProblem(game::ImportPath());
+    if (problem.empty()) {
+      if (int code = ImportScreen(n.value)) problem = common::ErrorText(code);
+    }
+    if (!problem.empty()) {
       console::MoveCursor(3, 24);
       console::Print("`2`r0" + std::string(60, ' '));
       console::MoveCursor(3, 24);
-      console::Print("`4`r0Error: `%" + common::ErrorText(code) + ". `2(press a key)");
+      console::Print("`4`r0Error: `%" + problem + ". `2(press a key)");
       console::ReadKeyPress();
     }
   }
@@ -635,6 +641,14 @@ void ShowOutcome(const std::string& text) {
 void Editor::ExportArt() {
   const std::string path = AskArtPath("`2`r0Save this screen as .ANS to what file? ");
   if (path.empty()) return DrawScreen();
+  // Never over one of the game's files; over another file only when the
+  // operator agrees.
+  std::string refusal;
+  const bool mayWrite = game::MayWriteOutput(path, refusal);
+  console::MoveCursor(3, 24);
+  console::Print(FitToWidth("`r0", 77));
+  console::MoveCursor(3, 24);
+  if (!mayWrite) return refusal.empty() ? DrawScreen() : ShowOutcome("`4Error: `%" + refusal);
   const AnsiExport art = ExportAnsi(TheMapScreen(), TodayForSauce());
   if (int code = WriteWholeFile(path, art.bytes)) {
     ShowOutcome("`4Error: `%" + common::ErrorText(code) + ".");
@@ -649,6 +663,8 @@ void Editor::ExportArt() {
 void Editor::ImportArt() {
   const std::string path = AskArtPath("`2`r0Load .ANS art from what file? ");
   if (path.empty()) return DrawScreen();
+  if (std::string problem = game::InputProblem(path); !problem.empty())
+    return ShowOutcome("`4Error: `%" + problem + ".");
   std::string bytes;
   if (int code = ReadWholeFile(path, bytes)) {
     ShowOutcome("`4Error: `%" + common::ErrorText(code) + ".");

@@ -15,7 +15,8 @@ namespace {
 
 using testing_support::ReadWholeFile;
 
-// Runs each test in a scratch directory of its own, where ERROR.LOG lands.
+// ERROR.LOG lands in the data directory (a scratch directory of the test's
+// own), never in the current directory (another).
 class Errors : public testing_support::ConsoleTest {
  protected:
   void SetUp() override {
@@ -23,9 +24,12 @@ class Errors : public testing_support::ConsoleTest {
     char* cwd = getcwd(nullptr, 0);
     oldDirectory = cwd;
     free(cwd);
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+    common::SetErrorLogDirectory(dir.path());
   }
   void TearDown() override {
+    common::SetErrorLogDirectory("");
+    EXPECT_FALSE(testing_support::Exists(elsewhere / "ERROR.LOG"));
     EXPECT_EQ(chdir(oldDirectory.c_str()), 0);
     ConsoleTest::TearDown();
   }
@@ -50,6 +54,7 @@ class Errors : public testing_support::ConsoleTest {
   }
 
   testing_support::ScratchDirectory dir;
+  testing_support::ScratchDirectory elsewhere;
   std::string oldDirectory;
 };
 
@@ -86,7 +91,7 @@ TEST_F(Errors, AStepThatRecoversWritesNothing) {
   EXPECT_TRUE(common::CheckFileResult(300, 0, "MAP.DAT"));
   EXPECT_EQ(Row(1), "");
   EXPECT_EQ(Row(2), "");
-  EXPECT_EQ(ReadWholeFile("ERROR.LOG"), "<missing>");
+  EXPECT_EQ(ReadWholeFile(dir / "ERROR.LOG"), "<missing>");
 }
 
 TEST_F(Errors, AStepThatKeepsFailingIsReportedLoggedAndStops) {
@@ -101,7 +106,7 @@ TEST_F(Errors, AStepThatKeepsFailingIsReportedLoggedAndStops) {
   EXPECT_EQ(Row(5), message);
   EXPECT_EQ(console::CursorRow(), 6);
   EXPECT_EQ(console::CursorColumn(), 1);
-  EXPECT_EQ(ReadWholeFile("ERROR.LOG"),
+  EXPECT_EQ(ReadWholeFile(dir / "ERROR.LOG"),
             "3:07 PM on 04/09    ERROR 2 with file MAP.DAT File not found\r\n");
 
   // A second stop adds a line; at column 1 the report leaves an empty line.
@@ -110,7 +115,7 @@ TEST_F(Errors, AStepThatKeepsFailingIsReportedLoggedAndStops) {
   FailUntilStop(5);
   EXPECT_EQ(Row(1), "");
   EXPECT_EQ(Row(2), "  ERROR 5 with file MAP.DAT File access denied");
-  EXPECT_EQ(ReadWholeFile("ERROR.LOG"),
+  EXPECT_EQ(ReadWholeFile(dir / "ERROR.LOG"),
             "3:07 PM on 04/09    ERROR 2 with file MAP.DAT File not found\r\n"
             "3:07 PM on 04/09    ERROR 5 with file MAP.DAT File access denied\r\n");
 }
@@ -120,7 +125,7 @@ TEST_F(Errors, TheWindowRunsAcrossMidnight) {
   const platform::ProgramStop stop = FailUntilStop(2);
   EXPECT_EQ(stop.exitCode, 1);
   EXPECT_EQ(clock.MsSinceMidnight(), 2010);  // 00:00:02.01, not a day later
-  EXPECT_EQ(ReadWholeFile("ERROR.LOG"),
+  EXPECT_EQ(ReadWholeFile(dir / "ERROR.LOG"),
             "0:00 AM on 01/01    ERROR 2 with file MAP.DAT File not found\r\n");
 }
 

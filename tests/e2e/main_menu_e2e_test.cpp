@@ -155,4 +155,22 @@ TEST(MainMenuStart, DataDirectoryIsWhereTheProgramLies) {
   EXPECT_FALSE(e2e::Exists(elsewhere.File("GAME.DAT")));
 }
 
+// Installed on PATH and started by name in the game's directory: the data
+// files are made where the operator stands, never beside the binary.
+TEST(MainMenuStart, StartedThroughPathTheDataDirectoryIsTheCurrentOne) {
+  TempDir bin, gameDir;
+  e2e::SessionOptions options;
+  options.program = PtySession::InstallProgram(bin.path());
+  options.argv0 = "k2cfg";
+  options.cwd = gameDir.path();
+  options.environment.push_back({"PATH", bin.path()});
+  PtySession k2(options);
+  ASSERT_TRUE(k2.PassToMainMenu()) << k2.Dump();
+  k2.Send("Q");
+  EXPECT_EQ(k2.WaitExit(), 0) << k2.Dump();
+  EXPECT_TRUE(e2e::Exists(gameDir.File("GAME.DAT")));
+  EXPECT_TRUE(e2e::Exists(gameDir.File("ITEMS.DAT")));
+  EXPECT_FALSE(e2e::Exists(bin.File("GAME.DAT")));
+}
+
 }  // namespace

@@ -48,7 +48,9 @@ class ItemEditorTest : public testing_support::ShellTest {
   }
 
   PatientKeys watched{keys};
-  testing_support::ChangeDirectory cwd{dir.path()};  // ITEMS.TXT goes here
+  // ITEMS.TXT goes to the data directory, wherever the program was started.
+  testing_support::TempDir elsewhere;
+  testing_support::ChangeDirectory cwd{elsewhere.path()};
 };
 
 std::string Trimmed(std::string row) {
@@ -231,24 +233,26 @@ TEST_F(ItemEditorTest, ExportListsNamedItemsOnlyAndKeepsTheCurrentItem) {
   item(3).setItemName("Bow");
   item(3).setGoldValue(12000);
   WriteWholeFile(dir / "ITEMS.TXT", "an old list that must go\r\n");
-  keys.Press(Char(']')).Press(Char('*')).Press(Char(' ')).Press(Char('Q'));
+  keys.Press(Char(']')).Press(Char('*')).Press(Char('y')).Press(Char(' ')).Press(Char('Q'));
   Run();
   EXPECT_EQ(ReadWholeFile(dir / "ITEMS.TXT"), "  #1 Ax  (cost: 5)\r\n  #3 Bow  (cost: 12,000)\r\n");
-  const console::Screen& more = Seen(2);
+  EXPECT_EQ(Trimmed(Seen(2).RowText(3)), "  ITEMS.TXT exists. Replace it? (Y/N)");
+  const console::Screen& more = Seen(3);
   EXPECT_EQ(Trimmed(more.RowText(3)), "  Create item list and saving as ITEMS.TXT...");
   EXPECT_EQ(Trimmed(more.RowText(5)), "  #1 Ax  (cost: 5)");
   EXPECT_EQ(Trimmed(more.RowText(6)), "  #3 Bow  (cost: 12,000)");
   EXPECT_EQ(Trimmed(more.RowText(7)), "  [MORE]");
-  EXPECT_NE(Seen(3).RowText(3).find("(2 of 99)"), std::string::npos);
+  EXPECT_NE(Seen(4).RowText(3).find("(2 of 99)"), std::string::npos);
   EXPECT_EQ(items::ItemListLine(7, "Dagger", 1500), "  #7 Dagger  (cost: 1,500)");
 }
 
 TEST_F(ItemEditorTest, ExportWithNoNamedItemWritesNoFile) {
   WriteWholeFile(dir / "ITEMS.TXT", "old\r\n");
-  keys.Press(Char('*')).Press(Char(' ')).Press(Char('Q'));
+  keys.Press(Char('*')).Press(Char('Y')).Press(Char(' ')).Press(Char('Q'));
   Run();
   EXPECT_FALSE(testing_support::Exists(dir / "ITEMS.TXT"));
-  EXPECT_EQ(Trimmed(Seen(1).RowText(5)), "File ITEMS.TXT missing - please inform sysop");
+  EXPECT_EQ(Trimmed(Seen(2).RowText(5)),
+            "File " + dir / "ITEMS.TXT" + " missing - please inform sysop");
 }
 
 TEST_F(ItemEditorTest, QRewritesTheFileWithEveryByteAsRead) {

@@ -59,16 +59,16 @@ class VariableEditorTest : public testing_support::PlayerTest {
   }
   PlayerRecord& player() { return players::TheEditingBuffer(); }
   void WriteVarList(const std::string& text) {
-    testing_support::WriteWholeFile(cwd / "VARLIST.DAT", text);
+    testing_support::WriteWholeFile(File("VARLIST.DAT"), text);
   }
   template <typename F>
   void Run(F editor) {
     RunWatched(editor);
   }
 
-  // VARLIST.DAT is looked for in the current directory.
-  testing_support::TempDir cwd;
-  testing_support::ChangeDirectory inCwd{cwd.path()};
+  // VARLIST.DAT is the data directory's, wherever the program was started.
+  testing_support::TempDir elsewhere;
+  testing_support::ChangeDirectory inElsewhere{elsewhere.path()};
 };
 
 TEST_F(VariableEditorTest, FileLinesWhateverTheirEndsLengthsAndBytes) {
@@ -97,7 +97,7 @@ TEST_F(VariableEditorTest, FileLinesWhateverTheirEndsLengthsAndBytes) {
   EXPECT_EQ(names[1], "");
   EXPECT_EQ(names[7], "Long, not byte");
 
-  std::remove((cwd / "VARLIST.DAT").c_str());
+  std::remove(File("VARLIST.DAT").c_str());
   players::LoadVariableNames(players::kLongMarker);
   EXPECT_EQ(names[7], "");
 }

@@ -95,6 +95,14 @@ TEST_F(CommandLineTest, CommandsAndUsageErrors) {
       {{"--png", "1", "a.png"}, Action::RunCommand, "png"},
       {{"--atlas", "world.png", "game"}, Action::RunCommand, "atlas"},
       {{"--png", "1"}, Action::UsageError, "option '--png' needs N FILE (see 'k2cfg --help')"},
+      {{"--png", "1", "a.png", "--force"}, Action::RunCommand, "png"},
+      {{"-f", "--atlas", "w.png"}, Action::RunCommand, "atlas"},
+      {{"--force"},
+       Action::UsageError,
+       "option '--force' goes with a command that writes a FILE (see 'k2cfg --help')"},
+      {{"--force=yes", "--atlas", "w.png"},
+       Action::UsageError,
+       "option '--force' takes no argument (see 'k2cfg --help')"},
   };
   for (const Case& c : cases) {
     const shell::CommandLine line = Parse(c.arguments);
@@ -108,6 +116,8 @@ TEST_F(CommandLineTest, CommandsAndUsageErrors) {
       EXPECT_EQ(line.error, "") << shown;
     }
   }
+  EXPECT_TRUE(Parse({"--png", "1", "a.png", "-f"}).force);
+  EXPECT_FALSE(Parse({"--png", "1", "a.png"}).force);
 }
 
 // What a command prints, on which stream, and its exit code.

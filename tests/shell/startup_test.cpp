@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/directory.h"
 #include "platform/stop.h"
 #include "support/shell_fixture.h"
 
@@ -46,10 +47,13 @@ TEST(ExeDirectory, DotDotAfterALinkIsResolvedByTheSystem) {
   EXPECT_FALSE(testing_support::Exists(root / "game/GAME.DAT"));
 }
 
-TEST(ExeDirectory, FoundThroughThePathIsTheProgramFilesDirectory) {
-  std::string expected =
-      std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
-  EXPECT_EQ(shell::ExeDirectory("k2cfg"), expected);
+// Started by name through PATH (installed in /usr/local/bin): the game's
+// directory is the one the operator stands in, never the binary's.
+TEST(ExeDirectory, FoundThroughThePathIsTheCurrentDirectory) {
+  testing_support::TempDir dir;
+  testing_support::ChangeDirectory here(dir.path());
+  EXPECT_EQ(shell::ExeDirectory("k2cfg"), platform::ResolvedPath(".") + "/");
+  EXPECT_EQ(shell::ExeDirectory(""), platform::ResolvedPath(".") + "/");
 }
 
 class MainMenuTest : public ShellTest {
