@@ -10,6 +10,9 @@ namespace common {
 
 constexpr size_t kMaxText = 255;
 
+// The escape byte that begins an ANSI sequence, in text read or written.
+constexpr uint8_t kEscapeByte = 27;
+
 std::string DecimalText(int32_t value);
 std::string GroupedDecimalText(int32_t value);  // 1234567 -> "1,234,567"
 int32_t ParseNumber(std::string_view text);     // both forms back; not a number -> 0

@@ -9,6 +9,7 @@
 
 #include <array>
 
+#include "common/format.h"
 #include "console/console.h"
 #include "console/key_codes.h"
 #include "console/state.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr size_t kMaxText = 255;
 constexpr uint8_t kFormFeed = 12;
-constexpr uint8_t kEscape = 27;
+using common::kEscapeByte;
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kBackquote = '`';
 
@@ -85,7 +86,7 @@ void CollectEscapeChar(uint8_t ch) {
     state.inEscape = false;
     state.afterEscape = false;
     state.sequence.clear();
-    WriteRawChar(kEscape);
+    WriteRawChar(kEscapeByte);
     return;
   }
   state.afterEscape = false;
@@ -117,7 +118,7 @@ void PutChar(uint8_t ch) {
     ClearScreen();
   } else if (ch == kTab) {
     WriteTab();
-  } else if (ch == kEscape) {
+  } else if (ch == kEscapeByte) {
     ansiState.inEscape = true;
     ansiState.afterEscape = true;
   } else if (ansiState.inEscape) {

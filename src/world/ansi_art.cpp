@@ -10,11 +10,15 @@
 #include <cstring>
 #include <vector>
 
+#include "common/format.h"
+
 namespace world {
 namespace {
 
 constexpr uint8_t kEndOfFile = 26;
-constexpr uint8_t kEscape = 27;
+using common::kEscapeByte;
+// What every sequence the writer puts out begins with: ESC [.
+constexpr char kSequenceStart[] = {static_cast<char>(kEscapeByte), '[', '\0'};
 constexpr size_t kSauceSize = 128;
 constexpr size_t kCommentLineSize = 64;
 
@@ -29,7 +33,8 @@ struct Pen {
 };
 
 void AppendSgr(std::string& out, const Pen& pen) {
-  out += "\x1b[0";
+  out += kSequenceStart;
+  out += '0';
   if (pen.foreground >= 8) out += ";1";
   if (pen.blink) out += ";5";
   out += ";3";
@@ -232,7 +237,7 @@ void Reader::Run(std::string_view art) {
     } else if (byte == '\n') {
       x_ = 0;
       ++y_;
-    } else if (byte == kEscape) {
+    } else if (byte == kEscapeByte) {
       if (i >= art.size() || art[i] != '[') continue;  // a lone Esc draws nothing
       ++i;
       const size_t start = i;
@@ -266,7 +271,7 @@ void Reader::Run(std::string_view art) {
 
 bool AnsiCannotHold(uint8_t glyph) {
   return glyph == 7 || glyph == 8 || glyph == 9 || glyph == 10 || glyph == 13 ||
-         glyph == kEndOfFile || glyph == kEscape;
+         glyph == kEndOfFile || glyph == kEscapeByte;
 }
 
 uint8_t CellAttribute(const MapScreen& screen, int x, int y) {
@@ -298,7 +303,8 @@ AnsiExport ExportAnsi(const MapScreen& screen, std::string_view date) {
       out += static_cast<char>(glyph);
     }
   }
-  out += "\x1b[0m";
+  out += kSequenceStart;
+  out += "0m";
   const uint32_t artSize = static_cast<uint32_t>(out.size());
   out += static_cast<char>(kEndOfFile);
   out += "SAUCE00";
