@@ -10,9 +10,9 @@ namespace {
 
 // The game's files by name pattern (any letter case).
 constexpr std::string_view kGameFiles[] = {
-    "GAME.DAT",    "ITEMS.DAT",  "WORLD.DAT", "MAP.DAT", "TRADER.DAT", "VARLIST.DAT",
-    "NODE*.DAT",   "UPDATE.TMP", "TIME.DAT",  "BAR.TXT", "LOGNOW.TXT", "LOGOLD.TXT",
-    "CASTLE*.DAT", "TRES*.DAT",  "BOUNTY.*",  "*.REF",   "ERROR.LOG",
+    "GAME.DAT",         "ITEMS.DAT",      "WORLD.DAT",     "MAP.DAT", "TRADER.DAT", "VARLIST.DAT",
+    "NODE[0-9]*.DAT",   "UPDATE.TMP",     "TIME.DAT",      "BAR.TXT", "LOGNOW.TXT", "LOGOLD.TXT",
+    "CASTLE[0-9]*.DAT", "TRES[0-9]*.DAT", "BOUNTY.[0-9]*", "*.REF",   "ERROR.LOG",
 };
 
 // A path as a reason names it: a long one by its end, so that the line fits.
