@@ -2,7 +2,7 @@
 """Fails when a file under src/ includes a folder above its own.
 
 The folders stack up as platform <- common <- console <- game <- the editors
-(nodes, world, items, players, maintenance) <- shell <- main.cpp: a file may
+(nodes, world, items, players, maintenance) <- text <- shell <- main.cpp: a file may
 include its own folder and any folder below it, never one above. The editors
 stand side by side and do not include one another, with these exceptions:
   * the player editor shows what a player carries by name, so it reads the
@@ -27,8 +27,10 @@ LEVELS = {
     "items": 4,
     "players": 4,
     "maintenance": 4,
-    "shell": 5,
-    "": 6,  # main.cpp, at the top of src/
+    # the game as text (dump, load, diff, check) reads every editor's records
+    "text": 5,
+    "shell": 6,
+    "": 7,  # main.cpp, at the top of src/
 }
 
 # (folder, file stem) -> editor folders it may read beside its own.

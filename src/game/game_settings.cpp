@@ -1,6 +1,7 @@
 #include "game/game_settings.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/clock.h"
 #include "common/errors.h"
@@ -23,14 +24,9 @@ SettingsState state;
 
 constexpr const char* kFileName = "GAME.DAT";
 
-// The byte ranges of the options this program edits.
-constexpr common::FieldRange kOptionRanges[] = {
-    {GameSettings::kInactiveDays, 4},
-    {GameSettings::kEditorPath, GameSettings::kEditorPathCapacity + 1},
-    {GameSettings::kPollMilliseconds, 4},
-    {GameSettings::kUnlabelledSetting, 4},
-    {GameSettings::kBufferKeystrokes, 1},
-};
+// The byte ranges of the record's fields: what the operator (or a loaded
+// document) changed is put in whole.
+const std::vector<common::FieldRange> kOptionRanges = common::FieldRanges(kGameSettingsFields);
 
 void ShowCreationScreen() {
   console::PrintLine("`c  `%** CREATING THE GAME.DAT FILE **");

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/record.h"
+#include "common/record_fields.h"
 
 namespace game {
 
@@ -32,6 +33,20 @@ struct GameSettings : common::RecordBytes<2222> {
   void setBufferKeystrokesByte(uint8_t value) { SetU8(kBufferKeystrokes, value); }
 };
 static_assert(sizeof(GameSettings::bytes) == 2222);
+
+// Every field of GAME.DAT, in file order, under the names the game's
+// documentation gives them.
+inline constexpr common::RecordField kGameSettingsFields[] = {
+    {"reserved0", common::FieldType::Bytes, 0, 8},
+    {"inactiveDays", common::FieldType::Int32, GameSettings::kInactiveDays},
+    {"reserved12", common::FieldType::Bytes, 12, 150},
+    {"editorPath", common::FieldType::Text, GameSettings::kEditorPath,
+     GameSettings::kEditorPathCapacity},
+    {"pollMilliseconds", common::FieldType::Int32, GameSettings::kPollMilliseconds},
+    {"unlabelledSetting", common::FieldType::Int32, GameSettings::kUnlabelledSetting},
+    {"bufferKeystrokes", common::FieldType::Flag, GameSettings::kBufferKeystrokes},
+    {"reserved232", common::FieldType::Bytes, 232, 1990},
+};
 
 // The settings held for the whole run.
 GameSettings& TheGameSettings();

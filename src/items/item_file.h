@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/record.h"
+#include "common/record_fields.h"
 
 namespace items {
 
@@ -57,6 +58,28 @@ class ItemDef {
  private:
   ItemTable& table_;
   size_t base_;
+};
+
+// Every field of an item, in file order, from the start of its ItemDef.
+inline constexpr common::RecordField kItemDefFields[] = {
+    {"itemName", common::FieldType::Text, ItemDef::kItemName, 30},
+    {"actionText", common::FieldType::Text, ItemDef::kActionText, 40},
+    {"usedOnce", common::FieldType::Flag, ItemDef::kUsedOnce},
+    {"isArmour", common::FieldType::Flag, ItemDef::kIsArmour},
+    {"isWeapon", common::FieldType::Flag, ItemDef::kIsWeapon},
+    {"canBeSold", common::FieldType::Flag, ItemDef::kCanBeSold},
+    {"reserved76", common::FieldType::Bytes, 76, 1},
+    {"goldValue", common::FieldType::Int32, ItemDef::kGoldValue},
+    {"breakChance", common::FieldType::Int16, ItemDef::kBreakChance},
+    {"reserved83", common::FieldType::Bytes, 83, 2},
+    {"armourDefence", common::FieldType::Int16, ItemDef::kArmourDefence},
+    {"weaponStrength", common::FieldType::Int16, ItemDef::kWeaponStrength},
+    {"reserved89", common::FieldType::Bytes, 89, 2},
+    {"usableRef", common::FieldType::Text, ItemDef::kUsableRef, 12},
+    {"useText", common::FieldType::Text, ItemDef::kUseText, 30},
+    {"description", common::FieldType::Text, ItemDef::kDescription, 30},
+    {"isQuestItem", common::FieldType::Flag, ItemDef::kIsQuestItem},
+    {"reserved167", common::FieldType::Bytes, 167, 37},
 };
 
 // The item table held for the whole run.

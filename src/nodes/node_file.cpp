@@ -86,15 +86,13 @@ std::string NodeFileName(int16_t n) {
   return game::DataPath(BareName(n));
 }
 
-void ReadNodeFile(int16_t n) {
+int ReadNodeLines(const std::string& path, std::array<std::string, kNodeLines>& lines) {
   common::SharedTextFile file;
-  file.Assign(NodeFileName(n));
+  file.Assign(path);
   // Others may read and write the file meanwhile; only a node that keeps
   // everyone out is waited for.
-  if (int code = common::RetryWhileDenied([&] { return file.OpenInput(); })) {
-    common::RuntimeError(code, "reading " + BareName(n));
-  }
-  std::array<std::string, kNodeLines> lines;
+  if (int code = common::RetryWhileDenied([&] { return file.OpenInput(); })) return code;
+  lines = {};
   size_t k = 0;
   std::string read;
   while (k < lines.size() && file.ReadLine(read)) {
@@ -110,7 +108,18 @@ void ReadNodeFile(int16_t n) {
     }
   }
   file.Close();
+  return 0;
+}
+
+void ReadNodeFile(int16_t n) {
+  std::array<std::string, kNodeLines> lines;
+  if (int code = ReadNodeLines(NodeFileName(n), lines))
+    common::RuntimeError(code, "reading " + BareName(n));
   config.lines = lines;
+}
+
+std::string NodeHeader(int16_t n) {
+  return Header(n);
 }
 
 bool WriteNodeFile(int16_t n) {

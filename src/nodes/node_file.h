@@ -16,6 +16,15 @@ namespace nodes {
 constexpr int kNodeLines = 16;
 constexpr size_t kNodeLineLength = 50;
 
+// The lines of a node file by name, in file order: each is a text of at most
+// kNodeLineLength characters, kept whole (keyword and value).
+inline constexpr std::array<std::string_view, kNodeLines> kNodeLineNames = {
+    "header",           "bbsName",      "bbsType",       "comPort",
+    "comRoutines",      "lockBaud",     "statusLine",    "statusForeground",
+    "statusBackground", "specialAnsi",  "directWrites",  "dorinfoFile",
+    "dropPath",         "openComports", "resetComports", "asyncCommands",
+};
+
 // The node being edited, held once for the whole run.
 struct NodeConfig {
   int16_t currentNode = 0;  // kept between visits to the editor
@@ -41,6 +50,11 @@ std::string NodeFileText();
 std::string NodeFileName(int16_t n);
 // Fills the 16 lines from NODE<n>.DAT.
 void ReadNodeFile(int16_t n);
+// The 16 lines of the node file at path, read as ReadNodeFile reads them,
+// without stopping: 0 or the DOS code of the failed open.
+int ReadNodeLines(const std::string& path, std::array<std::string, kNodeLines>& lines);
+// The header line a node file made for node n starts with.
+std::string NodeHeader(int16_t n);
 // Writes the 16 lines to NODE<n>.DAT, replacing it (nothing when it holds
 // them already). A save that fails is shown on the screen and leaves the
 // file as it was, the lines in memory; false then.

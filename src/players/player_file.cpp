@@ -26,27 +26,9 @@ struct PlayerFileState {
 };
 PlayerFileState state;
 
-// The byte ranges of the fields the editor can change, one per field, so
-// that a changed name is put in whole and never mixed with a node's.
-std::vector<common::FieldRange> MakeFieldRanges() {
-  std::vector<common::FieldRange> ranges = {
-      {PlayerRecord::kHandle, PlayerRecord::kHandleCapacity + 1},
-      {PlayerRecord::kBbsName, PlayerRecord::kBbsNameCapacity + 1},
-      {PlayerRecord::kGoldInHand, 4},
-      {PlayerRecord::kBankGold, 4},
-      {PlayerRecord::kSex, 2},
-      {PlayerRecord::kIsDead, 2},
-      {PlayerRecord::kIsDeleted, 2},
-      {PlayerRecord::kMapNumber, 2},
-      {PlayerRecord::kPlayerX, 2},
-      {PlayerRecord::kPlayerY, 2},
-  };
-  for (int k = 1; k <= kMaxItemCounts; ++k) ranges.push_back({PlayerRecord::ItemOffset(k), 2});
-  for (int j = 1; j <= kMaxVariables; ++j) ranges.push_back({PlayerRecord::LongOffset(j), 4});
-  for (int j = 1; j <= kMaxVariables; ++j) ranges.push_back({PlayerRecord::ByteOffset(j), 1});
-  return ranges;
-}
-const std::vector<common::FieldRange> kFieldRanges = MakeFieldRanges();
+// The byte ranges of the account's fields, one per value, so that a changed
+// name is put in whole and never mixed with a node's.
+const std::vector<common::FieldRange> kFieldRanges = common::FieldRanges(kPlayerRecordFields);
 
 [[noreturn]] void StopNotFound() {
   common::Halt(1, {"TRADER.DAT not found!", "Halting!"});

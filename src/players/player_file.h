@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/record.h"
+#include "common/record_fields.h"
 
 namespace players {
 
@@ -93,6 +94,30 @@ static_assert(PlayerRecord::LongOffset(1) == PlayerRecord::kLongVars);
 static_assert(PlayerRecord::LongOffset(99) + 4 == PlayerRecord::kByteVars);
 static_assert(PlayerRecord::ByteOffset(1) == PlayerRecord::kByteVars);
 static_assert(PlayerRecord::ByteOffset(99) + 1 == 829);
+
+// Every field of an account, in file order.
+inline constexpr common::RecordField kPlayerRecordFields[] = {
+    {"handle", common::FieldType::Text, PlayerRecord::kHandle, PlayerRecord::kHandleCapacity},
+    {"bbsName", common::FieldType::Text, PlayerRecord::kBbsName, PlayerRecord::kBbsNameCapacity},
+    {"goldInHand", common::FieldType::Int32, PlayerRecord::kGoldInHand},
+    {"bankGold", common::FieldType::Int32, PlayerRecord::kBankGold},
+    {"reserved75", common::FieldType::Bytes, 75, 41},
+    {"sex", common::FieldType::Int16, PlayerRecord::kSex},
+    {"isOnNow", common::FieldType::Byte, PlayerRecord::kIsOnNow},
+    {"isBattling", common::FieldType::Byte, PlayerRecord::kIsBattling},
+    {"isDead", common::FieldType::Int16, PlayerRecord::kIsDead},
+    {"isBusy", common::FieldType::Int16, PlayerRecord::kIsBusy},
+    {"isDeleted", common::FieldType::Int16, PlayerRecord::kIsDeleted},
+    {"reserved126", common::FieldType::Bytes, 126, 2},
+    {"mapNumber", common::FieldType::Int16, PlayerRecord::kMapNumber},
+    {"reserved130", common::FieldType::Bytes, 130, 2},
+    {"playerX", common::FieldType::Int16, PlayerRecord::kPlayerX},
+    {"playerY", common::FieldType::Int16, PlayerRecord::kPlayerY},
+    {"itemCounts", common::FieldType::Int16, PlayerRecord::kItemCounts, 0, kMaxItemCounts},
+    {"longVars", common::FieldType::Int32, PlayerRecord::kLongVars, 0, kMaxVariables},
+    {"byteVars", common::FieldType::Byte, PlayerRecord::kByteVars, 0, kMaxVariables},
+    {"reserved829", common::FieldType::Bytes, 829, 364},
+};
 
 // What the account list keeps of one account.
 struct AccountEntry {

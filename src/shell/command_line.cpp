@@ -8,6 +8,7 @@
 #include "game/data_directory.h"
 #include "platform/directory.h"
 #include "shell/startup.h"
+#include "text/text_commands.h"
 #include "world/screen_commands.h"
 
 #ifndef K2_VERSION
@@ -24,6 +25,10 @@ int ExportAnsi(const std::vector<std::string>& operands, std::FILE* out, std::FI
 int ImportAnsi(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
 int Png(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
 int Atlas(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
+int Dump(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
+int Load(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
+int Diff(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
+int Check(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
 
 // Every option of the program. A new command is one row and its handler.
 constexpr CommandLineOption kOptions[] = {
@@ -38,6 +43,11 @@ constexpr CommandLineOption kOptions[] = {
     {'\0', "atlas", "FILE", "draw the whole world as one PNG picture in FILE", Atlas},
     {'f', "force", "", "let a command replace a FILE that is there (never one of the game's)",
      nullptr},
+    {'\0', "dump", "[PART...]",
+     "write the game (or its PARTs: settings nodes items players world screens) as TOML", Dump},
+    {'\0', "load", "FILE", "change the game as the TOML document FILE says", Load},
+    {'\0', "diff", "OTHERDIR", "list every value that differs from the game in OTHERDIR", Diff},
+    {'\0', "check", "", "list what the game would trip on in its data files", Check},
 };
 
 // Given --force: a command may replace its FILE.
@@ -137,6 +147,27 @@ int Atlas(const std::vector<std::string>& operands, std::FILE*, std::FILE*) {
   return world::AtlasCommand(game::DataDirectory(), operands[0], forceGiven);
 }
 
+int Dump(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err) {
+  return text::DumpCommand(operands, out, err);
+}
+
+int Load(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err) {
+  return text::LoadCommand(operands[0], out, err);
+}
+
+int Diff(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err) {
+  return text::DiffCommand(operands[0], out, err);
+}
+
+int Check(const std::vector<std::string>&, std::FILE* out, std::FILE* err) {
+  return text::CheckCommand(out, err);
+}
+
+// Operands written "[WORD...]": any number of the words that follow.
+bool TakesAnyNumber(const CommandLineOption& option) {
+  return option.operands.ends_with("...]");
+}
+
 const CommandLineOption* FindLong(std::string_view name) {
   for (const CommandLineOption& option : kOptions)
     if (option.longName == name) return &option;
@@ -230,8 +261,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
         attached = true;
       }
     }
-    const size_t wanted = option != nullptr ? WordCount(option->operands) : 0;
-    if (option == nullptr || (attached && wanted == 0)) {
+    const bool any = option != nullptr && TakesAnyNumber(*option);
+    const size_t wanted = option != nullptr && !any ? WordCount(option->operands) : 0;
+    if (option == nullptr || (attached && wanted == 0 && !any)) {
       // "-hV" or "--help=x" are not options of this program either.
       if (option != nullptr && argument.compare(0, 2, "--") == 0)
         return Refused("option '" + DisplayName(*option) + "' takes no argument" +
@@ -239,6 +271,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       return Refused("unknown option '" + argument + "'" + std::string(kSeeHelp));
     }
     while (operands.size() < wanted && i + 1 < argv.size()) operands.push_back(argv[++i]);
+    while (any && i + 1 < argv.size() && !argv[i + 1].starts_with("-"))
+      operands.push_back(argv[++i]);
     if (operands.size() < wanted)
       return Refused("option '" + DisplayName(*option) + "' needs " +
                      std::string(option->operands) + std::string(kSeeHelp));

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "common/record.h"
+#include "common/record_fields.h"
 
 namespace world {
 
@@ -138,6 +139,28 @@ static_assert(MapScreen::CellOffset(80, 20) + kCellSize == MapScreen::kHotSpots)
 static_assert(MapScreen::HotSpotOffset(10) == 10819);
 static_assert(MapScreen::HotSpotOffset(11) == MapScreen::kRandomChance);
 static_assert(MapScreen::kReserved + 469 == kMapScreenSize);
+
+// The fields of a screen around its cells and hot spots, in file order (the
+// hot spots lie between the name and the general information).
+inline constexpr common::RecordField kMapScreenFields[] = {
+    {"screenName", common::FieldType::Text, MapScreen::kScreenName, MapScreen::kScreenNameCapacity},
+    {"randomChance", common::FieldType::Int32, MapScreen::kRandomChance},
+    {"randomRefFile", common::FieldType::Text, MapScreen::kRandomRefFile, MapScreen::kRefCapacity},
+    {"randomRefName", common::FieldType::Text, MapScreen::kRandomRefName, MapScreen::kRefCapacity},
+    {"noFighting", common::FieldType::Flag, MapScreen::kNoFighting},
+    {"reserved10982", common::FieldType::Bytes, MapScreen::kReserved, 469},
+};
+// The fields of a hot spot, from the start of its slot (MapScreen::HotSpotOffset).
+inline constexpr common::RecordField kHotSpotFields[] = {
+    {"warpMap", common::FieldType::Int16, MapScreen::kHotWarpMap},
+    {"x", common::FieldType::Int8, MapScreen::kHotX},
+    {"y", common::FieldType::Int8, MapScreen::kHotY},
+    {"warpX", common::FieldType::Int8, MapScreen::kHotWarpX},
+    {"warpY", common::FieldType::Int8, MapScreen::kHotWarpY},
+    {"refName", common::FieldType::Text, MapScreen::kHotRefName, MapScreen::kRefCapacity},
+    {"refFile", common::FieldType::Text, MapScreen::kHotRefFile, MapScreen::kRefCapacity},
+    {"reserved32", common::FieldType::Bytes, 32, 100},
+};
 
 // One cell of a screen, read (and, on a non-const screen, written) in place.
 template <typename Screen>

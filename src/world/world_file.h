@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/record.h"
+#include "common/record_fields.h"
 
 namespace world {
 
@@ -53,6 +54,18 @@ struct WorldRecord : common::RecordBytes<6231> {
 static_assert(sizeof(WorldRecord::bytes) == 6231);
 static_assert(WorldRecord::BlockMapOffset(kBlockCount) + 2 == 3261);
 static_assert(WorldRecord::BlockVisibilityOffset(kBlockCount) + 1 == 5835);
+
+// Every field of WORLD.DAT, in file order; the blocks are numbered 1..1600
+// and shown a world row (80 blocks) at a time.
+inline constexpr common::RecordField kWorldRecordFields[] = {
+    {"worldName", common::FieldType::Text, WorldRecord::kWorldName,
+     WorldRecord::kWorldNameCapacity},
+    {"blockMap", common::FieldType::Int16, WorldRecord::kBlockMap, 0, kBlockCount, kWorldColumns},
+    {"reserved3261", common::FieldType::Bytes, 3261, 974},
+    {"blockVisibility", common::FieldType::Byte, WorldRecord::kBlockVisibility, 0, kBlockCount,
+     kWorldColumns},
+    {"reserved5835", common::FieldType::Bytes, 5835, 396},
+};
 
 // The world held for the whole run; the world editor works on it.
 WorldRecord& TheWorldRecord();

@@ -1,0 +1,157 @@
+#include "text/text_commands.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "common/files.h"
+#include "game/data_directory.h"
+#include "platform/stop.h"
+
+namespace text {
+namespace {
+
+int Fail(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "k2cfg: %s\n", message.c_str());
+  return 1;
+}
+
+void PrintLines(std::FILE* file, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::fprintf(file, "%s\n", line.c_str());
+}
+
+// The record that a save merges into: read fresh, with the document's
+// changes (what differs from before to after) put in field by field.
+template <size_t N>
+void PutChanges(common::RecordBytes<N>& fresh, const common::RecordBytes<N>& after,
+                const common::RecordBytes<N>& before, common::FieldTable fields, size_t base = 0) {
+  const std::vector<common::FieldRange> ranges = common::FieldRanges(fields, base);
+  common::PutChangedFields(fresh, after, before, ranges);
+}
+
+bool StillThere(const char* name, std::FILE* err) {
+  if (common::DataFileIsThere(game::DataPath(name))) return true;
+  Fail(err, std::string(name) + " is gone from the data directory; not written");
+  return false;
+}
+
+}  // namespace
+
+bool WritePlan(const LoadPlan& plan, std::FILE* err) {
+  bool written = true;
+  if (plan.settings && StillThere("GAME.DAT", err)) {
+    game::LoadGameSettings();
+    PutChanges(game::TheGameSettings(), plan.settings->after, plan.settings->before,
+               game::kGameSettingsFields);
+    game::SaveGameSettings();
+  }
+  for (const NodeChange& change : plan.nodes) {
+    nodes::ReadNodeFile(change.number);
+    for (int k = 1; k <= nodes::kNodeLines; ++k) {
+      const size_t i = static_cast<size_t>(k - 1);
+      if (change.after[i] != change.before[i]) nodes::SetNodeLine(k, change.after[i]);
+    }
+    nodes::WriteNodeFile(change.number);
+  }
+  if (plan.items && StillThere("ITEMS.DAT", err)) {
+    items::LoadItems();
+    for (int k = 1; k <= items::MaxItems; ++k)
+      PutChanges(items::TheItemTable(), plan.items->after, plan.items->before,
+                 items::kItemDefFields, static_cast<size_t>(k - 1) * items::kItemDefSize);
+    items::SaveItems();
+  }
+  for (const RecordChange<players::PlayerRecord>& change : plan.players) {
+    // As the player editor does: the account read again, the changed fields
+    // put in, and the write merging them into what a node wrote meanwhile.
+    players::ReadAccount(change.number);
+    PutChanges(players::TheEditingBuffer(), change.after, change.before,
+               players::kPlayerRecordFields);
+    if (!players::WriteAccount(change.number)) {
+      Fail(err, "TRADER.DAT: account " + std::to_string(change.number) +
+                    " is no longer the one read; left as it is");
+      written = false;
+    }
+  }
+  if (plan.world && StillThere("WORLD.DAT", err)) {
+    // As the world editor does: loaded again just before the change.
+    world::LoadWorld();
+    PutChanges(world::TheWorldRecord(), plan.world->after, plan.world->before,
+               world::kWorldRecordFields);
+    world::SaveWorld();
+  }
+  for (const RecordChange<world::MapScreen>& change : plan.screens) {
+    world::LoadScreen(change.number);
+    PutChanges(world::TheMapScreen(), change.after, change.before, world::kMapScreenFields);
+    for (int slot = 1; slot <= world::kHotSpotCount; ++slot)
+      PutChanges(world::TheMapScreen(), change.after, change.before, world::kHotSpotFields,
+                 world::MapScreen::HotSpotOffset(slot));
+    world::SaveScreen(change.number);
+  }
+  return written;
+}
+
+int DumpCommand(const std::vector<std::string>& names, std::FILE* out, std::FILE* err) {
+  unsigned parts = names.empty() ? unsigned{kAllParts} : 0u;
+  for (const std::string& name : names) {
+    const unsigned part = PartOf(name);
+    if (part == 0)
+      return Fail(err,
+                  "no part '" + name + "' (settings, nodes, items, players, world or screens)");
+    parts |= part;
+  }
+  Game game;
+  if (std::string error = ReadGame(game::DataDirectory(), parts, game); !error.empty())
+    return Fail(err, error);
+  const std::string error = DumpGame(
+      game, parts, [out](std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); });
+  if (!error.empty()) return Fail(err, error);
+  return 0;
+}
+
+int LoadCommand(const std::string& file, std::FILE* out, std::FILE* err) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return Fail(err, file + " cannot be read: " + std::strerror(errno));
+  std::ostringstream document;
+  document << in.rdbuf();
+  if (in.bad()) return Fail(err, file + " cannot be read");
+
+  Game game;
+  if (std::string error = ReadGame(game::DataDirectory(), kAllParts, game); !error.empty())
+    return Fail(err, error);
+  const LoadPlan plan = PlanLoad(document.str(), file, game);
+  if (!plan.problems.empty()) {
+    PrintLines(err, plan.problems);
+    return 1;
+  }
+  game = Game{};  // MAP.DAT closed before it is written
+  try {
+    const bool written = WritePlan(plan, err);
+    PrintLines(out, plan.changes);
+    return written ? 0 : 1;
+  } catch (const platform::ProgramStop& stop) {
+    for (const std::string& line : stop.shellLines) Fail(err, line);
+    return stop.exitCode != 0 ? stop.exitCode : 1;
+  }
+}
+
+int DiffCommand(const std::string& otherDirectory, std::FILE* out, std::FILE* err) {
+  Game mine, other;
+  if (std::string error = ReadGame(game::DataDirectory(), kAllParts, mine); !error.empty())
+    return Fail(err, error);
+  if (std::string error = ReadGame(otherDirectory, kAllParts, other); !error.empty())
+    return Fail(err, otherDirectory + ": " + error);
+  std::string error;
+  const std::vector<std::string> lines = DiffGames(other, mine, error);
+  if (!error.empty()) return Fail(err, error);
+  PrintLines(out, lines);
+  return lines.empty() ? 0 : 1;
+}
+
+int CheckCommand(std::FILE* out, std::FILE*) {
+  const std::vector<std::string> faults = CheckGame(game::DataDirectory());
+  PrintLines(out, faults);
+  return faults.empty() ? 0 : 1;
+}
+
+}  // namespace text
