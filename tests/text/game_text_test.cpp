@@ -1,0 +1,288 @@
+// The game as text: a dump loaded back changes nothing, a changed document
+// changes exactly its values (and a dump of the old game puts them back),
+// bad documents are refused whole with their places, and --check finds the
+// faults planted in the demo game.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "demo_data.h"
+#include "game/data_directory.h"
+#include "support/shell_fixture.h"
+#include "support/temp_dir.h"
+#include "text/text_commands.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadBytes;
+using testing_support::ReadWholeFile;
+using testing_support::TempDir;
+using testing_support::WriteWholeFile;
+
+struct Run {
+  int code = 0;
+  std::string out;
+  std::string err;
+};
+
+std::string Drain(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  std::fclose(file);
+  return text;
+}
+
+// A command run on directory, what it printed caught.
+Run RunOn(const std::string& directory, const std::function<int(std::FILE*, std::FILE*)>& command) {
+  game::SetDataDirectory(directory);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  Run run;
+  run.code = command(out, err);
+  run.out = Drain(out);
+  run.err = Drain(err);
+  return run;
+}
+
+Run Dump(const std::string& directory, std::vector<std::string> parts = {}) {
+  return RunOn(directory, [&](std::FILE* out, std::FILE* err) {
+    return text::DumpCommand(parts, out, err);
+  });
+}
+Run Load(const std::string& directory, const std::string& file) {
+  return RunOn(directory,
+               [&](std::FILE* out, std::FILE* err) { return text::LoadCommand(file, out, err); });
+}
+Run Diff(const std::string& directory, const std::string& other) {
+  return RunOn(directory,
+               [&](std::FILE* out, std::FILE* err) { return text::DiffCommand(other, out, err); });
+}
+Run Check(const std::string& directory) {
+  return RunOn(directory, [](std::FILE* out, std::FILE* err) { return text::CheckCommand(out, err); });
+}
+
+void MakeDemo(const std::string& directory) {
+  ASSERT_TRUE(demo::MakeSettings(directory) && demo::MakeItems(directory) &&
+              demo::MakeNodes(directory) && demo::MakeWorld(directory) &&
+              demo::MakePlayers(directory));
+}
+
+// Every file of directory (not the backups) by name.
+std::map<std::string, std::vector<uint8_t>> Files(const std::string& directory) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : fs::directory_iterator(directory))
+    if (entry.is_regular_file())
+      files[entry.path().filename().string()] = ReadBytes(entry.path().string());
+  return files;
+}
+
+class GameText : public testing_support::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    MakeDemo(original.path());
+    fs::copy(original.path(), copy.path(), fs::copy_options::overwrite_existing);
+  }
+  TempDir original, copy, documents;
+};
+
+TEST_F(GameText, DumpThenLoadOnACopyLeavesEveryFileAsItWas) {
+  const Run dump = Dump(original.path());
+  ASSERT_EQ(dump.code, 0) << dump.err;
+  WriteWholeFile(documents / "game.toml", dump.out);
+  const auto before = Files(copy.path());
+
+  const Run load = Load(copy.path(), documents / "game.toml");
+  EXPECT_EQ(load.code, 0) << load.err;
+  EXPECT_EQ(load.out, "");
+  EXPECT_EQ(Files(copy.path()), before);
+  EXPECT_FALSE(fs::exists(copy / "backup")) << "nothing was written, nothing backed up";
+}
+
+TEST_F(GameText, ADocumentChangesItsValuesOnlyAndAnOldDumpPutsThemBack) {
+  const Run dump = Dump(original.path());
+  ASSERT_EQ(dump.code, 0);
+  WriteWholeFile(documents / "old.toml", dump.out);
+  WriteWholeFile(documents / "change.toml",
+                 "[settings]\npollMilliseconds = 250\n"
+                 "[nodes.2]\nbbsName = \"BBSNAME Caf\u00e9 `%Lantern\"\n"
+                 "[items.5]\ngoldValue = 120\nisQuestItem = true\n"
+                 "[players.2]\ngoldInHand = 7\nitemCounts = [" +
+                     [] {
+                       std::string counts = "3";
+                       for (int k = 2; k <= 99; ++k) counts += ", 0";
+                       return counts;
+                     }() +
+                     "]\n"
+                     "[world]\n"
+                     "[screens.1]\nhotSpots.2 = { warpX = 9 }\nrandomChance = 41\n");
+  const auto before = Files(copy.path());
+  const Run load = Load(copy.path(), documents / "change.toml");
+  ASSERT_EQ(load.code, 0) << load.err;
+  const std::string expected =
+      "settings.pollMilliseconds: 100 -> 250\n"
+      "nodes[2].bbsName: \"BBSNAME The Rusty Lantern BBS\" -> \"BBSNAME Caf\u00e9 `%Lantern\"\n"
+      "items[5].goldValue: ";
+  EXPECT_EQ(load.out.substr(0, expected.size()), expected) << load.out;
+  EXPECT_NE(load.out.find("items[5].isQuestItem: false -> true\n"), std::string::npos);
+  EXPECT_NE(load.out.find("players[2].goldInHand: "), std::string::npos);
+  EXPECT_NE(load.out.find("screens[1].hotSpots[2].warpX: 0 -> 9\n"), std::string::npos);
+  EXPECT_NE(load.out.find("screens[1].randomChance: 40 -> 41\n"), std::string::npos);
+  // The node line holds the code page 437 byte of the accented letter.
+  EXPECT_NE(ReadWholeFile(copy / "NODE2.DAT").find("BBSNAME Caf\x82 `%Lantern\r\n"),
+            std::string::npos);
+  // Only the files changed were written, and each was backed up first.
+  const auto after = Files(copy.path());
+  EXPECT_EQ(after.at("WORLD.DAT"), before.at("WORLD.DAT"));
+  EXPECT_EQ(after.at("NODE1.DAT"), before.at("NODE1.DAT"));
+  EXPECT_NE(after.at("ITEMS.DAT"), before.at("ITEMS.DAT"));
+  ASSERT_TRUE(fs::exists(copy / "backup"));
+
+  // The diff from the original lists the same lines, and says so in its exit code.
+  const Run diff = Diff(copy.path(), original.path());
+  EXPECT_EQ(diff.code, 1);
+  EXPECT_EQ(diff.out, load.out);
+
+  // The old dump puts every byte back.
+  const Run back = Load(copy.path(), documents / "old.toml");
+  ASSERT_EQ(back.code, 0) << back.err;
+  EXPECT_EQ(Files(copy.path()), Files(original.path()));
+  EXPECT_EQ(Diff(copy.path(), original.path()).code, 0);
+}
+
+TEST_F(GameText, ABadDocumentIsRefusedWholeWithThePlaceOfEveryProblem) {
+  struct Case {
+    std::string document;
+    std::string message;  // the first line on standard error
+  };
+  const std::string fortyOne(41, 'x');
+  const Case cases[] = {
+      {"[items.5]\ngoldValue = 3000000000\n",
+       "bad.toml:2:13: items[5].goldValue: 3000000000 does not fit the field (-2147483648 to "
+       "2147483647)"},
+      {"[items.5]\ncost = 1\n", "bad.toml:2:1: items[5]: no field 'cost'"},
+      {"[items.5]\ngoldValue = \"120\"\n",
+       "bad.toml:2:13: items[5].goldValue: a whole number is wanted, not a string"},
+      {"[items.5]\ngoldValue = 1.5\n",
+       "bad.toml:2:13: items[5].goldValue: a whole number is wanted, not a number with a fraction"},
+      {"[items.5]\nactionText = \"" + fortyOne + "\"\n",
+       "bad.toml:2:14: items[5].actionText: 41 characters, the field holds 40"},
+      {"[items.5]\nitemName = \"\u2603\"\n",
+       "bad.toml:2:12: items[5].itemName: '\u2603' is no character of code page 437"},
+      {"[items.100]\n", "bad.toml:1:8: items: no item '100' (1 to 99)"},
+      {"[players.9]\n", "bad.toml:1:10: players: no account '9' (1 to 4)"},
+      {"[players.1]\nisOnNow = 256\n",
+       "bad.toml:2:11: players[1].isOnNow: 256 does not fit the field (0 to 255)"},
+      {"[players.1]\nitemCounts = [1, 2]\n",
+       "bad.toml:2:14: players[1].itemCounts: an array of 99 values is wanted"},
+      {"[world]\nblockMap = [[1]]\n",
+       "bad.toml:2:12: world.blockMap: an array of 20 rows of 80 values is wanted"},
+      {"[world]\nreserved5835 = \"12\"\n",
+       "bad.toml:2:16: world.reserved5835: a string of 792 hexadecimal digits is wanted"},
+      {"[nodes.7]\nbbsName = \"x\"\n",
+       "bad.toml:1:8: nodes[7]: NODE7.DAT is not in the data directory"},
+      {"[nodes.1]\nbbsName = \"a\\nb\"\n",
+       "bad.toml:2:11: nodes[1].bbsName: a line holds no line end or Ctrl-Z"},
+      {"[screens.1]\nhotSpots.11 = { x = 1 }\n",
+       "bad.toml:2:10: screens[1].hotSpots: no hot spot '11' (1 to 10)"},
+      {"[scores]\n", "bad.toml:1:2: no part 'scores' (settings, nodes, items, players, world or "
+                     "screens)"},
+      {"[items.5\n", "bad.toml:1:9: Error while parsing key: expected ']', saw '\\n'"},
+  };
+  const auto before = Files(copy.path());
+  testing_support::ChangeDirectory inDocuments(documents.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    // A good change after the fault is not made either.
+    WriteWholeFile(documents / "bad.toml", c.document + "\n[settings]\ninactiveDays = 1\n");
+    const Run load = Load(copy.path(), "bad.toml");
+    EXPECT_EQ(load.code, 1);
+    EXPECT_EQ(load.out, "");
+    EXPECT_EQ(load.err.substr(0, load.err.find('\n')), c.message);
+    EXPECT_EQ(Files(copy.path()), before);
+  }
+}
+
+TEST_F(GameText, CheckFindsEachPlantedFault) {
+  EXPECT_EQ(Check(original.path()).code, 0) << Check(original.path()).out;
+  auto patch = [](const std::string& path, size_t offset, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> data = ReadBytes(path);
+    std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(offset));
+    testing_support::WriteBytes(path, data);
+  };
+  struct Case {
+    std::function<void(const TempDir&)> plant;
+    std::string line;
+  };
+  const Case cases[] = {
+      {[](const TempDir& d) {
+         auto data = ReadBytes(d / "MAP.DAT");
+         data.resize(data.size() + 10);
+         testing_support::WriteBytes(d / "MAP.DAT", data);
+       },
+       "MAP.DAT: 137422 bytes, not a whole number of 11451-byte records"},
+      {[&](const TempDir& d) { patch(d / "WORLD.DAT", 61 + 2 * 1599, {0xe8, 0x03}); },
+       "WORLD.DAT: block 1600 (column 80, row 20) names screen 1000, past the end of MAP.DAT (12 "
+       "screens)"},
+      {[&](const TempDir& d) { patch(d / "MAP.DAT", 11451 * 2 + 9631 + 132 * 4, {20, 0, 5, 5, 1, 1}); },
+       "MAP.DAT: screen 3, hot spot 5 warps to map 20, which MAP.DAT does not hold (12 screens)"},
+      {[&](const TempDir& d) { patch(d / "TRADER.DAT", 1193 + 134 + 2 * 99, {2, 0}); },
+       "TRADER.DAT: player 2"},
+      {[&](const TempDir& d) {
+         auto data = ReadBytes(d / "TRADER.DAT");
+         std::copy_n(data.begin(), 26, data.begin() + 1193 * 2);
+         testing_support::WriteBytes(d / "TRADER.DAT", data);
+       },
+       "TRADER.DAT: players 1 and 3 have the same handle"},
+      {[](const TempDir& d) {
+         std::string node = ReadWholeFile(d / "NODE2.DAT");
+         node.replace(node.find("node 2"), 6, "node 5");
+         WriteWholeFile(d / "NODE2.DAT", node);
+       },
+       "NODE2.DAT: its header names node 5, not node 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir planted;
+    fs::copy(original.path(), planted.path(), fs::copy_options::overwrite_existing);
+    c.plant(planted);
+    const Run check = Check(planted.path());
+    EXPECT_EQ(check.code, 1);
+    EXPECT_EQ(check.out.compare(0, c.line.size(), c.line), 0) << check.out;
+    EXPECT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 1) << check.out;
+  }
+}
+
+TEST_F(GameText, APlayerLoadKeepsWhatANodeWroteMeanwhile) {
+  // The document is read against the file; then a node marks the player on
+  // line before the write.
+  game::SetDataDirectory(copy.path());
+  text::Game game;
+  ASSERT_EQ(text::ReadGame(copy.path(), text::kAllParts, game), "");
+  const text::LoadPlan plan =
+      text::PlanLoad("[players.2]\nbankGold = 99\n", "doc.toml", game);
+  ASSERT_TRUE(plan.problems.empty());
+  ASSERT_EQ(plan.players.size(), 1u);
+  std::vector<uint8_t> trader = ReadBytes(copy / "TRADER.DAT");
+  trader[1193 + 118] = 1;               // isOnNow
+  trader[1193 + 67] = 55;               // goldInHand
+  testing_support::WriteBytes(copy / "TRADER.DAT", trader);
+  game = text::Game{};
+  ASSERT_TRUE(text::WritePlan(plan, stderr));
+  const std::vector<uint8_t> after = ReadBytes(copy / "TRADER.DAT");
+  EXPECT_EQ(after[1193 + 118], 1);
+  EXPECT_EQ(after[1193 + 67], 55);
+  EXPECT_EQ(after[1193 + 71], 99);  // bankGold
+}
+
+}  // namespace
