@@ -68,7 +68,8 @@ text::Game Applied(const text::Game& game, const text::LoadPlan& plan) {
   std::vector<world::MapScreen> screens(static_cast<size_t>(game.screenCount));
   for (int n = 1; n <= game.screenCount; ++n)
     (void)game.readScreen(n, screens[static_cast<size_t>(n - 1)]);
-  for (const auto& change : plan.screens) screens[static_cast<size_t>(change.number - 1)] = change.after;
+  for (const auto& change : plan.screens)
+    screens[static_cast<size_t>(change.number - 1)] = change.after;
   text::SetScreens(after, std::move(screens));
   return after;
 }

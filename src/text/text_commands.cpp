@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -136,14 +137,19 @@ int LoadCommand(const std::string& file, std::FILE* out, std::FILE* err) {
 }
 
 int DiffCommand(const std::string& otherDirectory, std::FILE* out, std::FILE* err) {
+  // 1 says that the games differ; a diff that cannot be made says 2.
+  constexpr int kFailed = 2;
+  std::error_code code;
+  if (!std::filesystem::is_directory(otherDirectory, code))
+    return Fail(err, otherDirectory + ": no such directory"), kFailed;
   Game mine, other;
   if (std::string error = ReadGame(game::DataDirectory(), kAllParts, mine); !error.empty())
-    return Fail(err, error);
+    return Fail(err, error), kFailed;
   if (std::string error = ReadGame(otherDirectory, kAllParts, other); !error.empty())
-    return Fail(err, otherDirectory + ": " + error);
+    return Fail(err, otherDirectory + ": " + error), kFailed;
   std::string error;
   const std::vector<std::string> lines = DiffGames(other, mine, error);
-  if (!error.empty()) return Fail(err, error);
+  if (!error.empty()) return Fail(err, error), kFailed;
   PrintLines(out, lines);
   return lines.empty() ? 0 : 1;
 }

@@ -18,7 +18,8 @@ int DumpCommand(const std::vector<std::string>& parts, std::FILE* out, std::FILE
 // the screens write it and one line per changed value printed.
 int LoadCommand(const std::string& file, std::FILE* out, std::FILE* err);
 // The lines of every value that differs from the game in otherDirectory to
-// the game of the data directory; 0 when none does.
+// the game of the data directory; 0 when none does, 1 when one does, 2 when
+// a game cannot be read.
 int DiffCommand(const std::string& otherDirectory, std::FILE* out, std::FILE* err);
 // What the game would trip on, one line each; 0 when nothing.
 int CheckCommand(std::FILE* out, std::FILE* err);

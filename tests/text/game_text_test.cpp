@@ -13,6 +13,7 @@
 
 #include "demo_data.h"
 #include "game/data_directory.h"
+#include "shell/command_line.h"
 #include "support/shell_fixture.h"
 #include "support/temp_dir.h"
 #include "text/text_commands.h"
@@ -25,7 +26,7 @@ using testing_support::ReadWholeFile;
 using testing_support::TempDir;
 using testing_support::WriteWholeFile;
 
-struct Run {
+struct Result {
   int code = 0;
   std::string out;
   std::string err;
@@ -43,32 +44,33 @@ std::string Drain(std::FILE* file) {
 }
 
 // A command run on directory, what it printed caught.
-Run RunOn(const std::string& directory, const std::function<int(std::FILE*, std::FILE*)>& command) {
+Result RunOn(const std::string& directory,
+             const std::function<int(std::FILE*, std::FILE*)>& command) {
   game::SetDataDirectory(directory);
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  Run run;
+  Result run;
   run.code = command(out, err);
   run.out = Drain(out);
   run.err = Drain(err);
   return run;
 }
 
-Run Dump(const std::string& directory, std::vector<std::string> parts = {}) {
-  return RunOn(directory, [&](std::FILE* out, std::FILE* err) {
-    return text::DumpCommand(parts, out, err);
-  });
+Result Dump(const std::string& directory, std::vector<std::string> parts = {}) {
+  return RunOn(directory,
+               [&](std::FILE* out, std::FILE* err) { return text::DumpCommand(parts, out, err); });
 }
-Run Load(const std::string& directory, const std::string& file) {
+Result Load(const std::string& directory, const std::string& file) {
   return RunOn(directory,
                [&](std::FILE* out, std::FILE* err) { return text::LoadCommand(file, out, err); });
 }
-Run Diff(const std::string& directory, const std::string& other) {
+Result Diff(const std::string& directory, const std::string& other) {
   return RunOn(directory,
                [&](std::FILE* out, std::FILE* err) { return text::DiffCommand(other, out, err); });
 }
-Run Check(const std::string& directory) {
-  return RunOn(directory, [](std::FILE* out, std::FILE* err) { return text::CheckCommand(out, err); });
+Result Check(const std::string& directory) {
+  return RunOn(directory,
+               [](std::FILE* out, std::FILE* err) { return text::CheckCommand(out, err); });
 }
 
 void MakeDemo(const std::string& directory) {
@@ -91,18 +93,19 @@ class GameText : public testing_support::ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     MakeDemo(original.path());
-    fs::copy(original.path(), copy.path(), fs::copy_options::overwrite_existing);
+    fs::copy(original.path(), copy.path(),
+             fs::copy_options::overwrite_existing | fs::copy_options::recursive);
   }
   TempDir original, copy, documents;
 };
 
 TEST_F(GameText, DumpThenLoadOnACopyLeavesEveryFileAsItWas) {
-  const Run dump = Dump(original.path());
+  const Result dump = Dump(original.path());
   ASSERT_EQ(dump.code, 0) << dump.err;
   WriteWholeFile(documents / "game.toml", dump.out);
   const auto before = Files(copy.path());
 
-  const Run load = Load(copy.path(), documents / "game.toml");
+  const Result load = Load(copy.path(), documents / "game.toml");
   EXPECT_EQ(load.code, 0) << load.err;
   EXPECT_EQ(load.out, "");
   EXPECT_EQ(Files(copy.path()), before);
@@ -110,24 +113,25 @@ TEST_F(GameText, DumpThenLoadOnACopyLeavesEveryFileAsItWas) {
 }
 
 TEST_F(GameText, ADocumentChangesItsValuesOnlyAndAnOldDumpPutsThemBack) {
-  const Run dump = Dump(original.path());
+  const Result dump = Dump(original.path());
   ASSERT_EQ(dump.code, 0);
   WriteWholeFile(documents / "old.toml", dump.out);
-  WriteWholeFile(documents / "change.toml",
-                 "[settings]\npollMilliseconds = 250\n"
-                 "[nodes.2]\nbbsName = \"BBSNAME Caf\u00e9 `%Lantern\"\n"
-                 "[items.5]\ngoldValue = 120\nisQuestItem = true\n"
-                 "[players.2]\ngoldInHand = 7\nitemCounts = [" +
-                     [] {
-                       std::string counts = "3";
-                       for (int k = 2; k <= 99; ++k) counts += ", 0";
-                       return counts;
-                     }() +
-                     "]\n"
-                     "[world]\n"
-                     "[screens.1]\nhotSpots.2 = { warpX = 9 }\nrandomChance = 41\n");
+  WriteWholeFile(
+      documents / "change.toml",
+      "[settings]\npollMilliseconds = 250\n"
+      "[nodes.2]\nbbsName = \"BBSNAME Caf\u00e9 `%Lantern\"\n"
+      "[items.5]\ngoldValue = 120\nisQuestItem = true\n"
+      "[players.2]\ngoldInHand = 7\nitemCounts = [" +
+          [] {
+            std::string counts = "3";
+            for (int k = 2; k <= 99; ++k) counts += ", 0";
+            return counts;
+          }() +
+          "]\n"
+          "[world]\n"
+          "[screens.1]\nhotSpots.2 = { warpX = 9 }\nrandomChance = 41\n");
   const auto before = Files(copy.path());
-  const Run load = Load(copy.path(), documents / "change.toml");
+  const Result load = Load(copy.path(), documents / "change.toml");
   ASSERT_EQ(load.code, 0) << load.err;
   const std::string expected =
       "settings.pollMilliseconds: 100 -> 250\n"
@@ -149,12 +153,12 @@ TEST_F(GameText, ADocumentChangesItsValuesOnlyAndAnOldDumpPutsThemBack) {
   ASSERT_TRUE(fs::exists(copy / "backup"));
 
   // The diff from the original lists the same lines, and says so in its exit code.
-  const Run diff = Diff(copy.path(), original.path());
+  const Result diff = Diff(copy.path(), original.path());
   EXPECT_EQ(diff.code, 1);
   EXPECT_EQ(diff.out, load.out);
 
   // The old dump puts every byte back.
-  const Run back = Load(copy.path(), documents / "old.toml");
+  const Result back = Load(copy.path(), documents / "old.toml");
   ASSERT_EQ(back.code, 0) << back.err;
   EXPECT_EQ(Files(copy.path()), Files(original.path()));
   EXPECT_EQ(Diff(copy.path(), original.path()).code, 0);
@@ -195,9 +199,10 @@ TEST_F(GameText, ABadDocumentIsRefusedWholeWithThePlaceOfEveryProblem) {
        "bad.toml:2:11: nodes[1].bbsName: a line holds no line end or Ctrl-Z"},
       {"[screens.1]\nhotSpots.11 = { x = 1 }\n",
        "bad.toml:2:10: screens[1].hotSpots: no hot spot '11' (1 to 10)"},
-      {"[scores]\n", "bad.toml:1:2: no part 'scores' (settings, nodes, items, players, world or "
-                     "screens)"},
-      {"[items.5\n", "bad.toml:1:9: Error while parsing key: expected ']', saw '\\n'"},
+      {"[scores]\n",
+       "bad.toml:1:2: no part 'scores' (settings, nodes, items, players, world or "
+       "screens)"},
+      {"[items.5\n", "bad.toml:1:9: Error while parsing table header: expected ']', saw '\\n'"},
   };
   const auto before = Files(copy.path());
   testing_support::ChangeDirectory inDocuments(documents.path());
@@ -205,7 +210,7 @@ TEST_F(GameText, ABadDocumentIsRefusedWholeWithThePlaceOfEveryProblem) {
     SCOPED_TRACE(c.document);
     // A good change after the fault is not made either.
     WriteWholeFile(documents / "bad.toml", c.document + "\n[settings]\ninactiveDays = 1\n");
-    const Run load = Load(copy.path(), "bad.toml");
+    const Result load = Load(copy.path(), "bad.toml");
     EXPECT_EQ(load.code, 1);
     EXPECT_EQ(load.out, "");
     EXPECT_EQ(load.err.substr(0, load.err.find('\n')), c.message);
@@ -231,12 +236,18 @@ TEST_F(GameText, CheckFindsEachPlantedFault) {
          testing_support::WriteBytes(d / "MAP.DAT", data);
        },
        "MAP.DAT: 137422 bytes, not a whole number of 11451-byte records"},
-      {[&](const TempDir& d) { patch(d / "WORLD.DAT", 61 + 2 * 1599, {0xe8, 0x03}); },
+      {[&](const TempDir& d) {
+         patch(d / "WORLD.DAT", 61 + 2 * 1599, {0xe8, 0x03});
+       },
        "WORLD.DAT: block 1600 (column 80, row 20) names screen 1000, past the end of MAP.DAT (12 "
        "screens)"},
-      {[&](const TempDir& d) { patch(d / "MAP.DAT", 11451 * 2 + 9631 + 132 * 4, {20, 0, 5, 5, 1, 1}); },
+      {[&](const TempDir& d) {
+         patch(d / "MAP.DAT", 11451 * 2 + 9631 + 132 * 4, {20, 0, 5, 5, 1, 1});
+       },
        "MAP.DAT: screen 3, hot spot 5 warps to map 20, which MAP.DAT does not hold (12 screens)"},
-      {[&](const TempDir& d) { patch(d / "TRADER.DAT", 1193 + 134 + 2 * 99, {2, 0}); },
+      {[&](const TempDir& d) {
+         patch(d / "TRADER.DAT", 1193 + 134 + 2 * 99, {2, 0});
+       },
        "TRADER.DAT: player 2"},
       {[&](const TempDir& d) {
          auto data = ReadBytes(d / "TRADER.DAT");
@@ -254,9 +265,10 @@ TEST_F(GameText, CheckFindsEachPlantedFault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     TempDir planted;
-    fs::copy(original.path(), planted.path(), fs::copy_options::overwrite_existing);
+    fs::copy(original.path(), planted.path(),
+             fs::copy_options::overwrite_existing | fs::copy_options::recursive);
     c.plant(planted);
-    const Run check = Check(planted.path());
+    const Result check = Check(planted.path());
     EXPECT_EQ(check.code, 1);
     EXPECT_EQ(check.out.compare(0, c.line.size(), c.line), 0) << check.out;
     EXPECT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 1) << check.out;
@@ -269,13 +281,12 @@ TEST_F(GameText, APlayerLoadKeepsWhatANodeWroteMeanwhile) {
   game::SetDataDirectory(copy.path());
   text::Game game;
   ASSERT_EQ(text::ReadGame(copy.path(), text::kAllParts, game), "");
-  const text::LoadPlan plan =
-      text::PlanLoad("[players.2]\nbankGold = 99\n", "doc.toml", game);
+  const text::LoadPlan plan = text::PlanLoad("[players.2]\nbankGold = 99\n", "doc.toml", game);
   ASSERT_TRUE(plan.problems.empty());
   ASSERT_EQ(plan.players.size(), 1u);
   std::vector<uint8_t> trader = ReadBytes(copy / "TRADER.DAT");
-  trader[1193 + 118] = 1;               // isOnNow
-  trader[1193 + 67] = 55;               // goldInHand
+  trader[1193 + 118] = 1;  // isOnNow
+  trader[1193 + 67] = 55;  // goldInHand
   testing_support::WriteBytes(copy / "TRADER.DAT", trader);
   game = text::Game{};
   ASSERT_TRUE(text::WritePlan(plan, stderr));
@@ -283,6 +294,21 @@ TEST_F(GameText, APlayerLoadKeepsWhatANodeWroteMeanwhile) {
   EXPECT_EQ(after[1193 + 118], 1);
   EXPECT_EQ(after[1193 + 67], 55);
   EXPECT_EQ(after[1193 + 71], 99);  // bankGold
+}
+
+TEST(GameTextCommandLine, DumpTakesThePartsThatFollowIt) {
+  TempDir dir;
+  const shell::CommandLine line =
+      shell::ParseCommandLine({"k2cfg", "--dump", "items", "players", "-d", dir.path()});
+  ASSERT_EQ(line.action, shell::CommandLine::Action::RunCommand) << line.error;
+  EXPECT_EQ(line.command->longName, "dump");
+  EXPECT_EQ(line.operands, (std::vector<std::string>{"items", "players"}));
+  EXPECT_EQ(line.dataDirectory, dir.path());
+  EXPECT_EQ(shell::ParseCommandLine({"k2cfg", "--dump", "-d", dir.path()}).operands.size(), 0u);
+  const Result unknown = Dump(dir.path(), {"scores"});
+  EXPECT_EQ(unknown.code, 1);
+  EXPECT_EQ(unknown.err,
+            "k2cfg: no part 'scores' (settings, nodes, items, players, world or screens)\n");
 }
 
 }  // namespace
