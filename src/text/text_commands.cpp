@@ -8,6 +8,7 @@
 
 #include "common/files.h"
 #include "game/data_directory.h"
+#include "platform/keyboard.h"
 #include "platform/stop.h"
 
 namespace text {
@@ -31,6 +32,17 @@ void PutChanges(common::RecordBytes<N>& fresh, const common::RecordBytes<N>& aft
   common::PutChangedFields(fresh, after, before, ranges);
 }
 
+class AnswerAtOnce : public platform::KeySource {
+ public:
+  platform::Key WaitKey() override { return platform::Key{27, 1}; }
+  bool KeyWaiting() override { return true; }
+};
+
+bool Saved(bool saved, const std::string& name, std::FILE* err) {
+  if (!saved) Fail(err, name + " was not saved; it keeps what it held");
+  return saved;
+}
+
 bool StillThere(const char* name, std::FILE* err) {
   if (common::DataFileIsThere(game::DataPath(name))) return true;
   Fail(err, std::string(name) + " is gone from the data directory; not written");
@@ -40,12 +52,22 @@ bool StillThere(const char* name, std::FILE* err) {
 }  // namespace
 
 bool WritePlan(const LoadPlan& plan, std::FILE* err) {
+  // A save that fails shows its window and waits for a key; here no one
+  // is there to read it, so the key is given at once and the failure is
+  // told on standard error.
+  AnswerAtOnce answer;
+  platform::KeySource* before = &platform::Keys();
+  platform::SetKeySource(&answer);
+  struct Restore {
+    platform::KeySource* source;
+    ~Restore() { platform::SetKeySource(source); }
+  } restore{before};
   bool written = true;
   if (plan.settings && StillThere("GAME.DAT", err)) {
     game::LoadGameSettings();
     PutChanges(game::TheGameSettings(), plan.settings->after, plan.settings->before,
                game::kGameSettingsFields);
-    game::SaveGameSettings();
+    written = Saved(game::SaveGameSettings(), "GAME.DAT", err) && written;
   }
   for (const NodeChange& change : plan.nodes) {
     nodes::ReadNodeFile(change.number);
@@ -53,14 +75,16 @@ bool WritePlan(const LoadPlan& plan, std::FILE* err) {
       const size_t i = static_cast<size_t>(k - 1);
       if (change.after[i] != change.before[i]) nodes::SetNodeLine(k, change.after[i]);
     }
-    nodes::WriteNodeFile(change.number);
+    written = Saved(nodes::WriteNodeFile(change.number),
+                    "NODE" + std::to_string(change.number) + ".DAT", err) &&
+              written;
   }
   if (plan.items && StillThere("ITEMS.DAT", err)) {
     items::LoadItems();
     for (int k = 1; k <= items::MaxItems; ++k)
       PutChanges(items::TheItemTable(), plan.items->after, plan.items->before,
                  items::kItemDefFields, static_cast<size_t>(k - 1) * items::kItemDefSize);
-    items::SaveItems();
+    written = Saved(items::SaveItems(), "ITEMS.DAT", err) && written;
   }
   for (const RecordChange<players::PlayerRecord>& change : plan.players) {
     // As the player editor does: the account read again, the changed fields
