@@ -167,7 +167,7 @@ bool FileExists(const std::string& name) {
   SetOpenMode(ReadDenyNone);
   platform::SharedOpen opened = platform::OpenShared(name, kTextRead);
   if (opened.fd < 0) return false;
-  close(opened.fd);
+  platform::CloseShared(opened.fd);
   return true;
 }
 
@@ -181,7 +181,7 @@ bool ProbeNewFile(const std::string& path) {
       made.st_dev == named.st_dev && made.st_ino == named.st_ino) {
     (void)unlink(path.c_str());
   }
-  close(created.fd);
+  platform::CloseShared(created.fd);
   return true;
 }
 
@@ -598,7 +598,7 @@ int RecordFile::Close() {
       result = 101;
     }
   }
-  if (close(fd_) != 0) result = 101;
+  if (platform::CloseShared(fd_) != 0) result = 101;
   fd_ = -1;
   replacing_ = false;
   failed_ = false;
@@ -750,7 +750,7 @@ void SharedTextFile::WriteLine(std::string_view text) {
 
 void SharedTextFile::Close() {
   if (mode_ == Mode::Output) Flush();
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) platform::CloseShared(fd_);
   fd_ = -1;
   if (output_.IsOpen()) (void)output_.Close();
   position_ = 0;
@@ -789,7 +789,7 @@ int TextReader::NextByte() {
 }
 
 void TextReader::Close() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) platform::CloseShared(fd_);
   fd_ = -1;
   position_ = 0;
   end_ = 0;

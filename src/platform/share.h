@@ -3,28 +3,30 @@
 //
 // Every open says what it does with the file (read, write or both) and what
 // it lets other opens do meanwhile (the DOS sharing code). Linux has no such
-// thing, so each open holds read locks (open-file-description locks, which
-// belong to the open and vanish with it, even when its process is killed) on
-// six bytes far past any data, at B = 0x100000000:
+// thing: only the nodes' DOS emulator turns their sharing codes into host
+// locks, and each emulator family does it its own way. This layer speaks a
+// chosen set of those ways at once (the protocols):
 //
-//   B+0 compatibility mode   B+1 a sharing mode   B+2 denies reading
-//   B+3 denies writing       B+4 reads            B+5 writes
+//   byte     one lock byte at 0x100000000 of the data file (dosemu 1.x,
+//            dosemu2 up to 2.0pre8, DOSBox-X)
+//   dosemu2  lock directories under a lock root in /tmp (dosemu2 since 2023)
+//   pre9     six lock bytes at 0x100000000 and a lock on the parent folder
+//            (dosemu2 2.0pre9)
+//   lease    a write lease before writing or deleting: refused while any
+//            other process has the file open, whatever it runs
 //
-// An open first takes read locks on the bytes that describe it, then asks
-// whether any other open holds a byte that rules it out; if one does, the
-// descriptor is closed and the open is refused with DOS error 5:
-//
-//   compatibility mode : refused by any sharing-mode open (B+1)
-//   sharing mode       : refused by compatibility opens (B+0); when it reads,
-//                        by opens that deny reading (B+2); when it writes, by
-//                        opens that deny writing (B+3); when it denies reading,
-//                        by opens that read (B+4); when it denies writing, by
-//                        opens that write (B+5)
-//
-// Data bytes are never locked. Opens that write use O_RDWR because a read
-// lock needs read access. All descriptors are close-on-exec.
+// An open checks every active protocol and is refused with DOS error 5 if
+// any refuses; it claims in every one, and a refusal undoes the claims made.
+// The claims last until CloseShared. Data bytes are never locked and a data
+// file is never flock()ed (a dosemu2 node would freeze on it). Opens that
+// write use O_RDWR because a read lock needs read access. All descriptors
+// are close-on-exec.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
 
 namespace platform {
 
@@ -74,5 +76,66 @@ SharedOpen CreateNewShared(const std::string& path);
 // bit in its mode): 5, as DOS refuses to delete a file in use or one with
 // the read-only attribute. Returns the DOS error code, 0 when erased.
 int DeleteShared(const std::string& path);
+
+// Closes a descriptor of OpenShared, CreateShared or CreateNewShared and lets
+// go of every claim its open made (any other descriptor is just closed).
+// Returns close()'s result.
+int CloseShared(int fd);
+
+// ---- Choosing the protocols ----------------------------------------------
+
+struct ShareSettings {
+  bool byte = false;
+  bool dosemu2 = false;
+  bool pre9 = true;  // until the command line chooses: what two copies of this program both see
+  bool lease = false;
+  // The dosemu2 lock roots named by the operator; when none is named, the
+  // roots /tmp/dosemu2_<uid>[_<suid>] that exist and that this program can
+  // take part in (its own user's; every one when it runs as root).
+  std::vector<std::string> dosemu2Roots;
+};
+
+// The program's choice when the operator names none.
+constexpr std::string_view kDefaultShareProtocols = "byte,dosemu2,lease";
+
+// Reads a comma-separated list of protocol words into settings (replacing
+// its choice of protocols). Returns what is wrong with list, empty when fine.
+std::string ParseShareProtocols(std::string_view list, ShareSettings& settings);
+// What keeps this program from taking part in the dosemu2 lock root at
+// path (and what to do about it); empty when it can.
+std::string Dosemu2RootProblem(const std::string& path);
+
+void SetShareSettings(const ShareSettings& settings);
+const ShareSettings& CurrentShareSettings();
+
+// The dosemu2 roots in use now, named or found.
+std::vector<std::string> ActiveDosemu2Roots();
+// For the default roots: the lock roots of other users that exist but that
+// this program cannot take part in, one line each naming the user and the
+// remedy.
+std::vector<std::string> UnseenDosemu2Roots();
+
+// Something the operator should be told once (a protocol that cannot work
+// here); nothing when there is nothing new.
+std::optional<std::string> TakeShareNotice();
+
+// The dosemu2 key of a data file: its absolute path, every '/' a '\'.
+std::string Dosemu2Key(const std::string& path);
+
+// ---- Who holds a file ------------------------------------------------------
+
+struct FileHolder {
+  std::string protocol;  // "byte", "dosemu2", "pre9", "open" (seen only as an open descriptor)
+  std::string mode;      // access and share mode where known ("r deny-write"), else empty
+  pid_t pid = 0;         // 0 when not known
+  std::string command;   // the holder's command name, when known
+};
+
+// The other processes that hold path open or locked, as far as they can be
+// seen (this process is left out).
+std::vector<FileHolder> FindHolders(const std::string& path);
+// "dosemu2.bin, pid 4711" for the first holder that has a pid; empty when
+// none is known.
+std::string DescribeHolder(const std::string& path);
 
 }  // namespace platform

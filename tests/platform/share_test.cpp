@@ -94,7 +94,7 @@ TEST(Share, KindsAgainstKindsBetweenProcesses) {
       EXPECT_EQ(opened.fd >= 0, kAllowed[held][tried])
           << "held " << kModes[held].name << ", tried " << kModes[tried].name;
       if (opened.fd >= 0) {
-        close(opened.fd);
+        platform::CloseShared(opened.fd);
       } else {
         EXPECT_EQ(opened.error, 5);
       }
@@ -113,7 +113,7 @@ TEST(Share, KilledHolderLeavesNoLock) {
   holder.Kill();
   platform::SharedOpen opened = platform::OpenShared(path, exclusive);
   ASSERT_GE(opened.fd, 0);
-  close(opened.fd);
+  platform::CloseShared(opened.fd);
 }
 
 TEST(Share, CreateNeverEmptiesAHeldFile) {
@@ -140,7 +140,7 @@ TEST(Share, CreateNeverEmptiesAHeldFile) {
   ASSERT_TRUE(holder.Release());
   created = platform::CreateShared(path);
   ASSERT_GE(created.fd, 0);
-  close(created.fd);
+  platform::CloseShared(created.fd);
   EXPECT_EQ(ReadWholeFile(path), "the sysop's settings");
 }
 
@@ -153,8 +153,8 @@ TEST(Share, OpensInOneProcessShareByTheSameRules) {
   EXPECT_EQ(platform::OpenShared(path, {ShareAccess::Write, ShareDeny::None}).error, 5);
   platform::SharedOpen second = platform::OpenShared(path, {ShareAccess::Read, ShareDeny::None});
   EXPECT_GE(second.fd, 0);
-  close(second.fd);
-  close(first.fd);
+  platform::CloseShared(second.fd);
+  platform::CloseShared(first.fd);
 }
 
 TEST(Share, MissingFilesAndDirectories) {
@@ -233,7 +233,7 @@ TEST(Share, OnlyPlainFilesAndReadOnlyStaysReadOnly) {
     platform::SharedOpen opened =
         c.create ? platform::CreateShared(c.path) : platform::OpenShared(c.path, c.mode);
     EXPECT_EQ(opened.error, c.result) << c.path << (c.create ? " create" : " open");
-    if (opened.fd >= 0) close(opened.fd);
+    if (opened.fd >= 0) platform::CloseShared(opened.fd);
   }
   EXPECT_EQ(ReadWholeFile(readOnly), "kept");
   chmod(readOnly.c_str(), 0644);
