@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "platform/keyboard.h"
+#include "platform/share.h"
 #include "platform/stop.h"
 #include "platform/terminal.h"
 #include "shell/command_line.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   if (line.action != shell::CommandLine::Action::RunConfigurator)
     return shell::RunWithoutTerminal(line);
 
+  platform::SetShareSettings(line.share);
   platform::Terminal& terminal = platform::TheTerminal();
   switch (terminal.Open(&console::TheScreen())) {
     case platform::Terminal::OpenResult::kOpen:

@@ -13,6 +13,7 @@
 #include "console/state.h"
 #include "console/windows.h"
 #include "platform/keyboard.h"
+#include "platform/share.h"
 
 namespace console {
 namespace {
@@ -38,6 +39,16 @@ void ShowBackupProblem(const std::string& message) {
   ShowProblem("BACKUP FAILED", {message, "", "The change was made without a copy.  Press a key."});
 }
 
+// Nodes whose locks cannot be seen, and the like: told once, the same way.
+void ShowShareNotice(const std::string& message) {
+  const size_t lineBreak = message.find('\n');
+  std::vector<std::string> lines = {message.substr(0, lineBreak)};
+  if (lineBreak != std::string::npos) lines.push_back(message.substr(lineBreak + 1));
+  lines.push_back("");
+  lines.push_back("Press a key.");
+  ShowProblem("FILE LOCKS", lines);
+}
+
 }  // namespace
 
 void ResetKeysModule() {
@@ -53,6 +64,8 @@ uint8_t NextKey(bool mouse) {
     return scan;
   }
   if (std::optional<std::string> problem = common::TakeBackupProblem()) ShowBackupProblem(*problem);
+  if (std::optional<std::string> notice = platform::TakeShareNotice())
+    ShowShareNotice(*notice);
   for (;;) {
     const platform::Key key = platform::Keys().WaitKey();
     if (key.ch != 0) return key.ch;

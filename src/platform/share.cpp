@@ -305,7 +305,7 @@ int LeaseTake(const Target& target) {
   // Not the owner and no CAP_LEASE, or a file system without leases.
   if (!TheState().leaseNoticed) {
     TheState().leaseNoticed = true;
-    Notice("Files cannot be leased here, so nodes that show no locks are not seen.");
+    Notice("Files cannot be leased here: nodes of emulators that\nshow no locks are not seen while files are written.");
   }
   return 0;
 }
@@ -551,6 +551,8 @@ std::string Dosemu2RootProblem(const std::string& path) {
 
 void SetShareSettings(const ShareSettings& settings) {
   TheState().settings = settings;
+  // Said once at the start: the nodes of users this program cannot see.
+  for (const std::string& line : UnseenDosemu2Roots()) Notice(line);
 }
 
 const ShareSettings& CurrentShareSettings() {

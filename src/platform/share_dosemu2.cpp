@@ -259,8 +259,8 @@ const DefaultRoots& ScanDefaultRoots() {
       roots.usable.push_back(RootOf(path, info));
     } else {
       const std::string user = UserName(info.st_uid);
-      roots.unseen.push_back("locks of nodes run by user " + user + " are not visible: run k2cfg as " +
-                             user + " or as root");
+      roots.unseen.push_back("Locks of nodes run by user " + user + " are not visible:\nrun k2cfg as " +
+                             user + " or as root.");
     }
   }
   closedir(dir);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "game/data_directory.h"
 #include "platform/directory.h"
 #include "shell/startup.h"
+#include "shell/who.h"
 #include "text/text_commands.h"
 #include "world/screen_commands.h"
 
@@ -29,6 +32,7 @@ int Dump(const std::vector<std::string>& operands, std::FILE* out, std::FILE* er
 int Load(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
 int Diff(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
 int Check(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
+int Who(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err);
 
 // Every option of the program. A new command is one row and its handler.
 constexpr CommandLineOption kOptions[] = {
@@ -48,6 +52,10 @@ constexpr CommandLineOption kOptions[] = {
     {'\0', "load", "FILE", "change the game as the TOML document FILE says", Load},
     {'\0', "diff", "OTHERDIR", "list every value that differs from the game in OTHERDIR", Diff},
     {'\0', "check", "", "list what the game would trip on in its data files", Check},
+    {'\0', "who", "", "list the data files that nodes hold open, and who holds them", Who},
+    {'\0', "locks", "LIST", "the nodes' lock protocols: byte,dosemu2,lease (default), pre9, none",
+     nullptr},
+    {'\0', "dosemu2-root", "DIR", "a dosemu2 lock root to take part in (repeatable)", nullptr},
 };
 
 // Given --force: a command may replace its FILE.
@@ -168,6 +176,10 @@ bool TakesAnyNumber(const CommandLineOption& option) {
   return option.operands.ends_with("...]");
 }
 
+int Who(const std::vector<std::string>&, std::FILE* out, std::FILE*) {
+  return WhoCommand(game::DataDirectory(), out);
+}
+
 const CommandLineOption* FindLong(std::string_view name) {
   for (const CommandLineOption& option : kOptions)
     if (option.longName == name) return &option;
@@ -206,6 +218,36 @@ std::string DirectoryProblem(const std::string& path) {
   }
 }
 
+// The lock protocols: the command line's, else the environment's, else the
+// defaults. Empty when they can be spoken; else what is wrong.
+std::string ChooseLocks(std::optional<std::string> locks, std::vector<std::string> roots,
+                        platform::ShareSettings& share) {
+  if (!locks) {
+    const char* named = std::getenv("K2CFG_LOCKS");
+    locks = named != nullptr && *named != '\0' ? named : platform::kDefaultShareProtocols;
+  }
+  if (std::string problem = platform::ParseShareProtocols(*locks, share); !problem.empty())
+    return problem;
+  if (roots.empty()) {
+    const char* named = std::getenv("K2CFG_DOSEMU2_ROOT");
+    std::string_view list = named != nullptr ? named : "";
+    while (!list.empty()) {
+      const size_t colon = list.find(':');
+      if (colon != 0) roots.emplace_back(list.substr(0, colon));
+      list = colon == std::string_view::npos ? "" : list.substr(colon + 1);
+    }
+  }
+  if (share.dosemu2) {
+    // A root the nodes use but this program cannot enter would let it
+    // write beside them unseen: refused before anything starts.
+    for (const std::string& root : roots)
+      if (std::string problem = platform::Dosemu2RootProblem(root); !problem.empty())
+        return problem;
+  }
+  share.dosemu2Roots = std::move(roots);
+  return {};
+}
+
 }  // namespace
 
 std::string_view ProgramVersion() {
@@ -223,6 +265,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   std::string directory;
   bool directoryGiven = false;
   bool optionsEnded = false;
+  std::optional<std::string> locks;
+  std::vector<std::string> roots;
   auto takeDirectory = [&](const std::string& given) {
     if (directoryGiven) return false;
     directory = given;
@@ -277,7 +321,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       return Refused("option '" + DisplayName(*option) + "' needs " +
                      std::string(option->operands) + std::string(kSeeHelp));
 
-    if (option->run == nullptr && wanted == 0) {
+    if (option->longName == "locks") {
+      locks = operands[0];
+    } else if (option->longName == "dosemu2-root") {
+      roots.push_back(operands[0]);
+    } else if (option->run == nullptr && wanted == 0) {
       line.force = true;
     } else if (option->run == nullptr) {
       if (!takeDirectory(operands[0]))
@@ -295,6 +343,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   if (line.force && line.action != CommandLine::Action::RunCommand)
     return Refused("option '--force' goes with a command that writes a FILE" +
                    std::string(kSeeHelp));
+  if (std::string problem = ChooseLocks(locks, roots, line.share); !problem.empty())
+    return Refused(problem + std::string(kSeeHelp));
   if (directoryGiven) {
     if (std::string problem = DirectoryProblem(directory); !problem.empty())
       return Refused(problem);
@@ -319,6 +369,7 @@ int RunWithoutTerminal(const CommandLine& line, std::FILE* out, std::FILE* err) 
   if (line.action != CommandLine::Action::RunCommand || line.command == nullptr) return 1;
   game::SetDataDirectory(line.dataDirectory);
   forceGiven = line.force;
+  platform::SetShareSettings(line.share);
   const int code = line.command->run(line.operands, out, err);
   std::fflush(out);
   return code;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/share.h"
+
 namespace shell {
 
 // Exit code of a command line that cannot be carried out as written.
@@ -45,6 +47,9 @@ struct CommandLine {
   std::vector<std::string> operands;
   // --force: the command may replace a FILE that is there.
   bool force = false;
+  // The nodes' lock protocols to speak (--locks, --dosemu2-root, else
+  // K2CFG_LOCKS and K2CFG_DOSEMU2_ROOT, else the defaults).
+  platform::ShareSettings share;
   // The one line that names what is wrong (without the program's name).
   std::string error;
 };

@@ -106,7 +106,10 @@ PtySession::PtySession(SessionOptions options) : screen_(options.columns, option
   ws.ws_col = static_cast<unsigned short>(options.columns);
   ws.ws_row = static_cast<unsigned short>(options.rows);
   // Everything the child needs is made before the fork.
-  std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C"};
+  // The holders these tests start in their own process speak the pre9
+  // scheme (the share layer's choice until told otherwise); tests of the
+  // nodes' other protocols set K2CFG_LOCKS themselves.
+  std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C", "K2CFG_LOCKS=pre9"};
   for (auto& [name, value] : options.environment) env.push_back(name + "=" + value);
   std::vector<char*> argv = {options.argv0.data()};
   for (std::string& argument : options.arguments) argv.push_back(argument.data());

@@ -29,6 +29,8 @@ class CommandLineTest : public ::testing::Test {
     return shell::ParseCommandLine(arguments);
   }
 
+  void TearDown() override { platform::SetShareSettings(platform::ShareSettings{}); }
+
   TempDir root;
   testing_support::ChangeDirectory inRoot{root.path()};
 };
@@ -118,6 +120,55 @@ TEST_F(CommandLineTest, CommandsAndUsageErrors) {
   }
   EXPECT_TRUE(Parse({"--png", "1", "a.png", "-f"}).force);
   EXPECT_FALSE(Parse({"--png", "1", "a.png"}).force);
+}
+
+TEST_F(CommandLineTest, LockProtocolsFromTheLineOrTheEnvironment) {
+  unsetenv("K2CFG_LOCKS");
+  unsetenv("K2CFG_DOSEMU2_ROOT");
+  const std::string game = root / "game";
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* environment;  // K2CFG_LOCKS, or nullptr
+    std::string chosen;       // byte dosemu2 pre9 lease as 1/0, or the error
+  } cases[] = {
+      {{}, nullptr, "1101"},
+      {{}, "pre9,lease", "0011"},
+      {{"--locks", "none"}, "pre9", "0000"},
+      {{"--locks=dosemu2"}, nullptr, "0100"},
+      {{"--locks", "byte,pre9"},
+       nullptr,
+       "'byte' and 'pre9' cannot be given together: both give byte 0x100000000 a meaning (see "
+       "'k2cfg --help')"},
+      {{"--locks", "byte,sharing"},
+       nullptr,
+       "unknown lock protocol 'sharing' (byte, dosemu2, pre9, lease or none) (see 'k2cfg "
+       "--help')"},
+      {{"--locks", "none,lease"},
+       nullptr,
+       "'none' cannot be given with other lock protocols (see 'k2cfg --help')"},
+      {{"--dosemu2-root", "nowhere"},
+       nullptr,
+       "dosemu2 lock root nowhere: no such directory (see 'k2cfg --help')"},
+  };
+  for (const Case& c : cases) {
+    if (c.environment != nullptr) setenv("K2CFG_LOCKS", c.environment, 1);
+    const shell::CommandLine line = Parse(c.arguments);
+    unsetenv("K2CFG_LOCKS");
+    const std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
+    if (line.action == Action::UsageError) {
+      EXPECT_EQ(line.error, c.chosen) << shown;
+      continue;
+    }
+    const platform::ShareSettings& s = line.share;
+    std::string chosen;
+    for (bool on : {s.byte, s.dosemu2, s.pre9, s.lease}) chosen += on ? '1' : '0';
+    EXPECT_EQ(chosen, c.chosen) << shown;
+  }
+  // Roots: the line's, repeated, else the environment's, colon-separated.
+  setenv("K2CFG_DOSEMU2_ROOT", (game + ":" + root.path()).c_str(), 1);
+  EXPECT_EQ(Parse({}).share.dosemu2Roots, (std::vector<std::string>{game, root.path()}));
+  EXPECT_EQ(Parse({"--dosemu2-root", game}).share.dosemu2Roots, std::vector<std::string>{game});
+  unsetenv("K2CFG_DOSEMU2_ROOT");
 }
 
 // What a command prints, on which stream, and its exit code.
