@@ -272,8 +272,7 @@ bool Held(const std::string& root, const std::string& name) {
   return false;
 }
 
-int Dosemu2Open(const std::string& root, const std::string& path, ShareMode mode,
-                NodeFile& file) {
+int Dosemu2Open(const std::string& root, const std::string& path, ShareMode mode, NodeFile& file) {
   mkdir(root.c_str(), 0755);
   file.fd = OpenFor(path, mode);
   if (file.fd < 0) return errno == ENOENT ? 2 : 5;
@@ -291,8 +290,8 @@ int Dosemu2Open(const std::string& root, const std::string& path, ShareMode mode
     claims.push_back(".compat");
   } else {
     refused = Held(root, n + ".compat") || (Reads(mode) && Held(root, n + ".denyR")) ||
-              (Writes(mode) && Held(root, n + ".denyW")) ||
-              (DenyR(mode) && Held(root, n + ".R")) || (DenyW(mode) && Held(root, n + ".W"));
+              (Writes(mode) && Held(root, n + ".denyW")) || (DenyR(mode) && Held(root, n + ".R")) ||
+              (DenyW(mode) && Held(root, n + ".W"));
     claims.push_back(".noncompat");
     if (DenyR(mode)) claims.push_back(".denyR");
     if (DenyW(mode)) claims.push_back(".denyW");

@@ -305,7 +305,9 @@ int LeaseTake(const Target& target) {
   // Not the owner and no CAP_LEASE, or a file system without leases.
   if (!TheState().leaseNoticed) {
     TheState().leaseNoticed = true;
-    Notice("Files cannot be leased here: nodes of emulators that\nshow no locks are not seen while files are written.");
+    Notice(
+        "Files cannot be leased here: nodes of emulators that\nshow no locks are not seen while "
+        "files are written.");
   }
   return 0;
 }
@@ -440,7 +442,6 @@ int DosErrorOfOpen(const std::string& path, int err) {
   return stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? 2 : 3;
 }
 
-
 SharedOpen OpenShared(const std::string& path, ShareMode mode) {
   const bool writes = Writes(mode);
   int fd = OpenDescriptor(path, writes ? O_RDWR : O_RDONLY);
@@ -460,8 +461,7 @@ SharedOpen CreateNewShared(const std::string& path) {
   int fd = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd < 0) return SharedOpen{-1, DosErrorOfOpen(path, errno)};
   // A name just made is open nowhere else: no lease to wait for.
-  return Claim(path, fd, ShareMode{ShareAccess::ReadWrite, ShareDeny::Compatibility}, false,
-               false);
+  return Claim(path, fd, ShareMode{ShareAccess::ReadWrite, ShareDeny::Compatibility}, false, false);
 }
 
 int DeleteShared(const std::string& path) {

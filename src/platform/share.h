@@ -21,11 +21,12 @@
 // file is never flock()ed (a dosemu2 node would freeze on it). Opens that
 // write use O_RDWR because a read lock needs read access. All descriptors
 // are close-on-exec.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace platform {

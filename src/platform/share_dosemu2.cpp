@@ -259,8 +259,8 @@ const DefaultRoots& ScanDefaultRoots() {
       roots.usable.push_back(RootOf(path, info));
     } else {
       const std::string user = UserName(info.st_uid);
-      roots.unseen.push_back("Locks of nodes run by user " + user + " are not visible:\nrun k2cfg as " +
-                             user + " or as root.");
+      roots.unseen.push_back("Locks of nodes run by user " + user +
+                             " are not visible:\nrun k2cfg as " + user + " or as root.");
     }
   }
   closedir(dir);
@@ -322,8 +322,8 @@ int Dosemu2Delete(const Target& target, Held& held) {
 }
 
 void Dosemu2Holders(const std::string& key, std::vector<FileHolder>& holders) {
-  static const char* const kSuffixes[] = {"", ".compat", ".noncompat", ".R",
-                                          ".W", ".denyR", ".denyW"};
+  static const char* const kSuffixes[] = {"",   ".compat", ".noncompat", ".R",
+                                          ".W", ".denyR",  ".denyW"};
   const pid_t self = getpid();
   for (const Dosemu2Root& root : Dosemu2Roots()) {
     std::map<pid_t, std::set<std::string>> byPid;

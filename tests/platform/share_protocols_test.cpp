@@ -109,18 +109,16 @@ const Kind kOwnKinds[] = {
 std::vector<ShareMode> AllNodeModes() {
   std::vector<ShareMode> modes;
   for (ShareAccess a : {ShareAccess::Read, ShareAccess::Write, ShareAccess::ReadWrite})
-    for (ShareDeny d : {ShareDeny::Compatibility, ShareDeny::All, ShareDeny::Write,
-                        ShareDeny::Read, ShareDeny::None})
+    for (ShareDeny d : {ShareDeny::Compatibility, ShareDeny::All, ShareDeny::Write, ShareDeny::Read,
+                        ShareDeny::None})
       modes.push_back({a, d});
   return modes;
 }
 
 std::string Describe(ShareMode m) {
   static const char* const kAccess[] = {"r", "w", "rw"};
-  static const char* const kDeny[] = {"compat", "deny-all", "deny-write", "deny-read",
-                                      "deny-none"};
-  return std::string(kAccess[static_cast<int>(m.access)]) + " " +
-         kDeny[static_cast<int>(m.deny)];
+  static const char* const kDeny[] = {"compat", "deny-all", "deny-write", "deny-read", "deny-none"};
+  return std::string(kAccess[static_cast<int>(m.access)]) + " " + kDeny[static_cast<int>(m.deny)];
 }
 
 class ShareProtocols : public testing::Test {
@@ -308,7 +306,8 @@ TEST_F(ShareProtocols, LeaseBesideAPlainOpen) {
     EXPECT_EQ(platform::OpenShared(path, {ShareAccess::Write, ShareDeny::All}).error, 5);
     EXPECT_EQ(platform::CreateShared(path).error, 5);
     EXPECT_EQ(platform::DeleteShared(path), 5);
-    platform::SharedOpen reading = platform::OpenShared(path, {ShareAccess::Read, ShareDeny::Write});
+    platform::SharedOpen reading =
+        platform::OpenShared(path, {ShareAccess::Read, ShareDeny::Write});
     EXPECT_GE(reading.fd, 0);  // reading needs no lease
     platform::CloseShared(reading.fd);
   }
