@@ -340,18 +340,25 @@ class Loader {
   }
 
   // An integer for field, within its stored type; nullopt after a problem.
+  // The name of value element of an array field (0: the field itself),
+  // made only for a problem.
+  static std::string Named(const std::string& name, int element) {
+    return element == 0 ? name : name + "[" + Number(element) + "]";
+  }
+
   std::optional<int64_t> Integer(const toml::node& node, const RecordField& field,
-                                 const std::string& name) {
+                                 const std::string& name, int element) {
     const auto* value = node.as_integer();
     if (value == nullptr) {
-      Fault(node.source(), name + ": a whole number is wanted, not " + TypeName(node));
+      Fault(node.source(),
+            Named(name, element) + ": a whole number is wanted, not " + TypeName(node));
       return std::nullopt;
     }
     const int64_t v = value->get();
     const int64_t low = common::FieldMinimum(field.type), high = common::FieldMaximum(field.type);
     if (v < low || v > high) {
-      Fault(node.source(), name + ": " + Number(v) + " does not fit the field (" + Number(low) +
-                               " to " + Number(high) + ")");
+      Fault(node.source(), Named(name, element) + ": " + Number(v) + " does not fit the field (" +
+                               Number(low) + " to " + Number(high) + ")");
       return std::nullopt;
     }
     return v;
@@ -379,8 +386,9 @@ class Loader {
     return bytes;
   }
 
+  // Value index of field; element is index in an array field, 0 otherwise.
   void Value(const toml::node& node, const RecordField& field, int index, uint8_t* record,
-             const std::string& name) {
+             const std::string& name, int element) {
     if (field.type == FieldType::Flag) {
       if (const auto* flag = node.as_boolean()) {
         // A flag that is already so stays as it is stored.
@@ -389,11 +397,12 @@ class Loader {
         return;
       }
       if (!node.is_integer()) {
-        Fault(node.source(), name + ": true or false is wanted, not " + TypeName(node));
+        Fault(node.source(),
+              Named(name, element) + ": true or false is wanted, not " + TypeName(node));
         return;
       }
     }
-    if (auto v = Integer(node, field, name)) common::SetNumberAt(record, field, index, *v);
+    if (auto v = Integer(node, field, name, element)) common::SetNumberAt(record, field, index, *v);
   }
 
   void Field(const toml::node& node, const RecordField& field, uint8_t* record,
@@ -426,7 +435,7 @@ class Loader {
         break;
     }
     if (field.count == 1) {
-      Value(node, field, 1, record, name);
+      Value(node, field, 1, record, name, 0);
       return;
     }
     // An array: flat, or rows of field.columns values.
@@ -452,8 +461,7 @@ class Loader {
       }
       for (int column = 0; column < perRow; ++column) {
         const int index = row * perRow + column + 1;
-        Value((*values)[static_cast<size_t>(column)], field, index, record,
-              name + "[" + Number(index) + "]");
+        Value((*values)[static_cast<size_t>(column)], field, index, record, name, index);
       }
     }
   }
@@ -493,7 +501,7 @@ class Loader {
         Fault(key.source(), name + ": NODE" + Number(*n) + ".DAT is not in the data directory");
         continue;
       }
-      NodeChange change{file->number, file->lines, file->lines};
+      NodeChange change{file->number, file->fileName, file->lines, file->lines};
       for (auto&& [lineKey, value] : *lines) {
         const auto at =
             std::find(nodes::kNodeLineNames.begin(), nodes::kNodeLineNames.end(), lineKey.str());
@@ -603,14 +611,20 @@ class Loader {
                                p.text);
     if (!plan_.problems.empty()) return;
     Changes changes(plan_.changes);
+    // Each line found since the last call changes file.
+    auto changing = [this](const std::string& file) {
+      plan_.changeFiles.resize(plan_.changes.size(), file);
+    };
     if (settings_ && settings_->after != settings_->before) {
       changes.Record("settings", game::kGameSettingsFields, settings_->before.data(),
                      settings_->after.data());
+      changing("GAME.DAT");
       plan_.settings = std::move(settings_);
     }
     for (auto& [n, change] : nodes_) {
       if (change.after == change.before) continue;
       changes.Nodes(Indexed("nodes", n), change.before, change.after);
+      changing(change.fileName);
       plan_.nodes.push_back(std::move(change));
     }
     if (items_ && items_->after != items_->before) {
@@ -619,21 +633,25 @@ class Loader {
         changes.Record(Indexed("items", k), items::kItemDefFields, items_->before.data() + at,
                        items_->after.data() + at);
       }
+      changing("ITEMS.DAT");
       plan_.items = std::move(items_);
     }
     for (auto& [n, change] : players_) {
       if (change.after == change.before) continue;
       changes.Record(Indexed("players", n), players::kPlayerRecordFields, change.before.data(),
                      change.after.data());
+      changing("TRADER.DAT");
       plan_.players.push_back(std::move(change));
     }
     if (world_ && world_->after != world_->before) {
       changes.Record("world", world::kWorldRecordFields, world_->before.data(),
                      world_->after.data());
+      changing("WORLD.DAT");
       plan_.world = std::move(world_);
     }
     for (auto& [n, change] : screens_) {
       changes.Screen(Indexed("screens", n), change.before, change.after);
+      changing("MAP.DAT");
       plan_.screens.push_back(std::move(change));
     }
   }
@@ -676,11 +694,11 @@ std::string DumpGame(const Game& game, unsigned parts,
     if (game.items) {
       out << "\n# ITEMS.DAT\n";
       for (int k = 1; k <= items::MaxItems; ++k) {
-        const items::ItemDef item(const_cast<items::ItemTable&>(*game.items), k);
-        out << "\n# item " << Number(k) << ": " << CommentText(item.itemName()) << "\n[items."
+        const uint8_t* item = game.items->data() + static_cast<size_t>(k - 1) * items::kItemDefSize;
+        out << "\n# item " << Number(k) << ": "
+            << CommentText(common::TextAt(item, items::kItemDefFields[0])) << "\n[items."
             << Number(k) << "]\n";
-        DumpFields(out, items::kItemDefFields,
-                   game.items->data() + static_cast<size_t>(k - 1) * items::kItemDefSize);
+        DumpFields(out, items::kItemDefFields, item);
       }
     } else {
       out << "\n# no ITEMS.DAT\n";
@@ -730,7 +748,9 @@ std::string DumpGame(const Game& game, unsigned parts,
 
 LoadPlan PlanLoad(std::string_view document, const std::string& source, const Game& current) {
   LoadPlan plan;
-  toml::parse_result result = toml::parse(document, std::string_view(source));
+  // No source path for the parser: every node would hold a counted copy of
+  // it, and the messages name the file themselves.
+  toml::parse_result result = toml::parse(document);
   if (!result) {
     const toml::parse_error& error = result.error();
     plan.problems.push_back(source + ":" + Number(error.source().begin.line) + ":" +

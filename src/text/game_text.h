@@ -29,6 +29,7 @@ struct RecordChange {
 
 struct NodeChange {
   int16_t number = 0;
+  std::string fileName;  // as it lies in the directory
   std::array<std::string, nodes::kNodeLines> before;
   std::array<std::string, nodes::kNodeLines> after;
 };
@@ -40,6 +41,8 @@ struct LoadPlan {
   std::vector<std::string> problems;
   // "items[5].goldValue: 100 -> 120", in file order.
   std::vector<std::string> changes;
+  // The file each of those lines changes ("ITEMS.DAT", "NODE2.DAT").
+  std::vector<std::string> changeFiles;
   // Only what changes.
   std::optional<RecordChange<game::GameSettings>> settings;
   std::vector<NodeChange> nodes;

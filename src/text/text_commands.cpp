@@ -1,5 +1,6 @@
 #include "text/text_commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -38,20 +39,22 @@ class AnswerAtOnce : public platform::KeySource {
   bool KeyWaiting() override { return true; }
 };
 
-bool Saved(bool saved, const std::string& name, std::FILE* err) {
-  if (!saved) Fail(err, name + " was not saved; it keeps what it held");
-  return saved;
+void Saved(bool saved, const std::string& name, std::FILE* err, std::vector<std::string>& unsaved) {
+  if (saved) return;
+  Fail(err, name + " was not saved; it keeps what it held");
+  unsaved.push_back(name);
 }
 
-bool StillThere(const char* name, std::FILE* err) {
+bool StillThere(const char* name, std::FILE* err, std::vector<std::string>& unsaved) {
   if (common::DataFileIsThere(game::DataPath(name))) return true;
   Fail(err, std::string(name) + " is gone from the data directory; not written");
+  unsaved.push_back(name);
   return false;
 }
 
 }  // namespace
 
-bool WritePlan(const LoadPlan& plan, std::FILE* err) {
+void WritePlan(const LoadPlan& plan, std::FILE* err, std::vector<std::string>& unsaved) {
   // A save that fails shows its window and waits for a key; here no one
   // is there to read it, so the key is given at once and the failure is
   // told on standard error.
@@ -62,12 +65,11 @@ bool WritePlan(const LoadPlan& plan, std::FILE* err) {
     platform::KeySource* source;
     ~Restore() { platform::SetKeySource(source); }
   } restore{before};
-  bool written = true;
-  if (plan.settings && StillThere("GAME.DAT", err)) {
+  if (plan.settings && StillThere("GAME.DAT", err, unsaved)) {
     game::LoadGameSettings();
     PutChanges(game::TheGameSettings(), plan.settings->after, plan.settings->before,
                game::kGameSettingsFields);
-    written = Saved(game::SaveGameSettings(), "GAME.DAT", err) && written;
+    Saved(game::SaveGameSettings(), "GAME.DAT", err, unsaved);
   }
   for (const NodeChange& change : plan.nodes) {
     nodes::ReadNodeFile(change.number);
@@ -75,16 +77,14 @@ bool WritePlan(const LoadPlan& plan, std::FILE* err) {
       const size_t i = static_cast<size_t>(k - 1);
       if (change.after[i] != change.before[i]) nodes::SetNodeLine(k, change.after[i]);
     }
-    written = Saved(nodes::WriteNodeFile(change.number),
-                    "NODE" + std::to_string(change.number) + ".DAT", err) &&
-              written;
+    Saved(nodes::WriteNodeFile(change.number), change.fileName, err, unsaved);
   }
-  if (plan.items && StillThere("ITEMS.DAT", err)) {
+  if (plan.items && StillThere("ITEMS.DAT", err, unsaved)) {
     items::LoadItems();
     for (int k = 1; k <= items::MaxItems; ++k)
       PutChanges(items::TheItemTable(), plan.items->after, plan.items->before,
                  items::kItemDefFields, static_cast<size_t>(k - 1) * items::kItemDefSize);
-    written = Saved(items::SaveItems(), "ITEMS.DAT", err) && written;
+    Saved(items::SaveItems(), "ITEMS.DAT", err, unsaved);
   }
   for (const RecordChange<players::PlayerRecord>& change : plan.players) {
     // As the player editor does: the account read again, the changed fields
@@ -95,10 +95,10 @@ bool WritePlan(const LoadPlan& plan, std::FILE* err) {
     if (!players::WriteAccount(change.number)) {
       Fail(err, "TRADER.DAT: account " + std::to_string(change.number) +
                     " is no longer the one read; left as it is");
-      written = false;
+      unsaved.push_back("TRADER.DAT");
     }
   }
-  if (plan.world && StillThere("WORLD.DAT", err)) {
+  if (plan.world && StillThere("WORLD.DAT", err, unsaved)) {
     // As the world editor does: loaded again just before the change.
     world::LoadWorld();
     PutChanges(world::TheWorldRecord(), plan.world->after, plan.world->before,
@@ -113,7 +113,6 @@ bool WritePlan(const LoadPlan& plan, std::FILE* err) {
                  world::MapScreen::HotSpotOffset(slot));
     world::SaveScreen(change.number);
   }
-  return written;
 }
 
 int DumpCommand(const std::vector<std::string>& names, std::FILE* out, std::FILE* err) {
@@ -151,9 +150,13 @@ int LoadCommand(const std::string& file, std::FILE* out, std::FILE* err) {
   }
   game = Game{};  // MAP.DAT closed before it is written
   try {
-    const bool written = WritePlan(plan, err);
-    PrintLines(out, plan.changes);
-    return written ? 0 : 1;
+    std::vector<std::string> unsaved;
+    WritePlan(plan, err, unsaved);
+    // The lines of the files written.
+    for (size_t i = 0; i < plan.changes.size(); ++i)
+      if (std::find(unsaved.begin(), unsaved.end(), plan.changeFiles[i]) == unsaved.end())
+        std::fprintf(out, "%s\n", plan.changes[i].c_str());
+    return unsaved.empty() ? 0 : 1;
   } catch (const platform::ProgramStop& stop) {
     for (const std::string& line : stop.shellLines) Fail(err, line);
     return stop.exitCode != 0 ? stop.exitCode : 1;

@@ -26,8 +26,9 @@ int CheckCommand(std::FILE* out, std::FILE* err);
 
 // Writes what plan changes into the files of the data directory, through
 // the record modules' own loads and saves (their sharing, locks, backups
-// and field merges). False, with a line on err, when a record could not be
-// written because the game replaced it meanwhile.
-bool WritePlan(const LoadPlan& plan, std::FILE* err);
+// and field merges). Each file that could not be written (a save that
+// failed, an account the game replaced meanwhile) is told on err and named
+// in unsaved.
+void WritePlan(const LoadPlan& plan, std::FILE* err, std::vector<std::string>& unsaved);
 
 }  // namespace text

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/file_helpers.h"
+#include "common/files.h"
 #include "demo_data.h"
 #include "game/data_directory.h"
 #include "shell/command_line.h"
@@ -289,11 +291,40 @@ TEST_F(GameText, APlayerLoadKeepsWhatANodeWroteMeanwhile) {
   trader[1193 + 67] = 55;  // goldInHand
   testing_support::WriteBytes(copy / "TRADER.DAT", trader);
   game = text::Game{};
-  ASSERT_TRUE(text::WritePlan(plan, stderr));
+  std::vector<std::string> unsaved;
+  text::WritePlan(plan, stderr, unsaved);
+  EXPECT_TRUE(unsaved.empty());
   const std::vector<uint8_t> after = ReadBytes(copy / "TRADER.DAT");
   EXPECT_EQ(after[1193 + 118], 1);
   EXPECT_EQ(after[1193 + 67], 55);
   EXPECT_EQ(after[1193 + 71], 99);  // bankGold
+}
+
+TEST_F(GameText, ALoadWaitsForANodeHoldingTheFileAndSaysSoWhenItNeverLetsGo) {
+  const std::string items = copy / "ITEMS.DAT";
+  WriteWholeFile(documents / "price.toml", "[items.1]\ngoldValue = 26\n");
+  {
+    auto node = testing_support::HoldFile(items, common::ReadDenyNone);
+    ASSERT_EQ(node->openResult(), 0);
+    testing_support::ReleaseLater release(clock, *node, 1000);
+    const Result load = Load(copy.path(), documents / "price.toml");
+    EXPECT_EQ(load.code, 0) << load.err;
+    EXPECT_EQ(load.out, "items[1].goldValue: 25 -> 26\n");
+    EXPECT_TRUE(release.acknowledged());
+    EXPECT_GE(clock.SleptMs(), 1000);
+  }
+  // A node that keeps the file: nothing written, nothing said done.
+  WriteWholeFile(documents / "price.toml",
+                 "[items.1]\ngoldValue = 27\n[players.1]\nbankGold = 5\n");
+  const auto before = ReadBytes(items);
+  auto node = testing_support::HoldFile(items, common::ReadDenyNone);
+  ASSERT_EQ(node->openResult(), 0);
+  const Result load = Load(copy.path(), documents / "price.toml");
+  EXPECT_EQ(load.code, 1);
+  EXPECT_EQ(load.err, "k2cfg: ITEMS.DAT was not saved; it keeps what it held\n");
+  EXPECT_EQ(load.out.find("items[1]"), std::string::npos) << load.out;
+  EXPECT_NE(load.out.find("players[1].bankGold: "), std::string::npos) << load.out;
+  EXPECT_EQ(ReadBytes(items), before);
 }
 
 TEST(GameTextCommandLine, DumpTakesThePartsThatFollowIt) {
