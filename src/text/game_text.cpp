@@ -471,8 +471,9 @@ class Loader {
   void Fields(toml::table& table, FieldTable fields, uint8_t* record, const std::string& prefix,
               const ExtraKey& extra = nullptr) {
     for (auto&& [key, node] : table) {
-      const auto found = std::find_if(fields.begin(), fields.end(),
-                                      [&](const RecordField& f) { return f.name == key.str(); });
+      const auto found =
+          std::find_if(fields.begin(), fields.end(),
+                       [name = key.str()](const RecordField& f) { return f.name == name; });
       if (found == fields.end()) {
         if (extra && extra(key, node)) continue;
         Fault(key.source(), prefix + ": no field '" + std::string(key.str()) + "'");
