@@ -13,10 +13,9 @@
 
 namespace {
 
-std::string DumpOf(const text::Game& game) {
+std::string DumpOf(const text::Game& game, unsigned parts = text::kAllParts) {
   std::string document;
-  if (!text::DumpGame(game, text::kAllParts, [&](std::string_view t) { document += t; }).empty())
-    abort();
+  if (!text::DumpGame(game, parts, [&](std::string_view t) { document += t; }).empty()) abort();
   return document;
 }
 
@@ -79,8 +78,10 @@ text::Game Applied(const text::Game& game, const text::LoadPlan& plan) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   if (input.ConsumeBool()) {
+    // Some of the parts, so that most runs stay small.
+    const unsigned parts = input.ConsumeIntegralInRange<unsigned>(1, text::kAllParts);
     const text::Game game = RandomGame(input, false);
-    const std::string document = DumpOf(game);
+    const std::string document = DumpOf(game, parts);
     const text::LoadPlan same = text::PlanLoad(document, "fuzz", game);
     if (!same.problems.empty() || !same.changes.empty()) abort();
     // A blank game of the same shape takes every dumped value.
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text::SetScreens(blank, std::move(screens));
     const text::LoadPlan fill = text::PlanLoad(document, "fuzz", blank);
     if (!fill.problems.empty()) abort();
-    if (DumpOf(Applied(blank, fill)) != document) abort();
+    if (DumpOf(Applied(blank, fill), parts) != document) abort();
     return 0;
   }
   const text::Game game = RandomGame(input, false);
