@@ -56,10 +56,29 @@ constexpr CommandLineOption kOptions[] = {
     {'\0', "locks", "LIST", "the nodes' lock protocols: byte,dosemu2,lease (default), pre9, none",
      nullptr},
     {'\0', "dosemu2-root", "DIR", "a dosemu2 lock root to take part in (repeatable)", nullptr},
+    {'\0', "scale", "N", "with --atlas: N pixels per cell (1 to 9) instead of whole glyphs",
+     nullptr},
+    {'\0', "labels", "", "with --atlas: each screen's block number and name, and a grid", nullptr},
 };
 
 // Given --force: a command may replace its FILE.
 bool forceGiven = false;
+
+// The options that only say how one command works: the atlas's --scale and
+// --labels, kept as given.
+bool IsSetting(const CommandLineOption& option) {
+  return option.longName == "scale" || option.longName == "labels";
+}
+
+// The settings of the command line being carried out.
+const std::vector<std::pair<std::string, std::string>>* runningSettings = nullptr;
+
+const std::string* Setting(std::string_view name) {
+  if (runningSettings)
+    for (const auto& [given, value] : *runningSettings)
+      if (given == name) return &value;
+  return nullptr;
+}
 
 constexpr std::string_view kSeeHelp = " (see 'k2cfg --help')";
 
@@ -151,8 +170,18 @@ int Png(const std::vector<std::string>& operands, std::FILE*, std::FILE* err) {
                 : world::PngCommand(game::DataDirectory(), n, operands[1], forceGiven);
 }
 
-int Atlas(const std::vector<std::string>& operands, std::FILE*, std::FILE*) {
-  return world::AtlasCommand(game::DataDirectory(), operands[0], forceGiven);
+int Atlas(const std::vector<std::string>& operands, std::FILE*, std::FILE* err) {
+  world::AtlasStyle style;
+  if (const std::string* scale = Setting("scale")) {
+    if (scale->size() != 1 || (*scale)[0] < '1' || (*scale)[0] > '9') {
+      std::fprintf(err, "k2cfg: '%s' is no scale (1 to 9 pixels per cell)%s\n", scale->c_str(),
+                   std::string(kSeeHelp).c_str());
+      return kUsageExitCode;
+    }
+    style.scale = (*scale)[0] - '0';
+  }
+  style.labels = Setting("labels") != nullptr;
+  return world::AtlasCommand(game::DataDirectory(), operands[0], style, forceGiven);
 }
 
 int Dump(const std::vector<std::string>& operands, std::FILE* out, std::FILE* err) {
@@ -325,8 +354,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       locks = operands[0];
     } else if (option->longName == "dosemu2-root") {
       roots.push_back(operands[0]);
-    } else if (option->run == nullptr && wanted == 0) {
+    } else if (option->shortName == 'f') {
       line.force = true;
+    } else if (IsSetting(*option)) {
+      line.settings.emplace_back(option->longName, operands.empty() ? "" : operands[0]);
     } else if (option->run == nullptr) {
       if (!takeDirectory(operands[0]))
         return Refused("more than one data directory: '" + operands[0] + "'");
@@ -345,6 +376,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
                    std::string(kSeeHelp));
   if (std::string problem = ChooseLocks(locks, roots, line.share); !problem.empty())
     return Refused(problem + std::string(kSeeHelp));
+  // --scale and --labels say how the atlas is drawn, and nothing else.
+  if (!line.settings.empty() && (line.command == nullptr || line.command->longName != "atlas"))
+    return Refused("option '--" + line.settings.front().first + "' goes with '--atlas'" +
+                   std::string(kSeeHelp));
+
   if (directoryGiven) {
     if (std::string problem = DirectoryProblem(directory); !problem.empty())
       return Refused(problem);
@@ -370,7 +406,9 @@ int RunWithoutTerminal(const CommandLine& line, std::FILE* out, std::FILE* err) 
   game::SetDataDirectory(line.dataDirectory);
   forceGiven = line.force;
   platform::SetShareSettings(line.share);
+  runningSettings = &line.settings;
   const int code = line.command->run(line.operands, out, err);
+  runningSettings = nullptr;
   std::fflush(out);
   return code;
 }

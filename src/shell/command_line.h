@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/share.h"
@@ -28,8 +29,9 @@ struct CommandLineOption {
   std::string_view operands;  // the words it takes, as the help shows them ("DIR", "N FILE")
   std::string_view help;      // its line in --help
   // What the command does; null for the data directory option, which only
-  // says where the configurator (or a command) works, and for --force (the
-  // one such option without operands), which lets a command replace a file.
+  // says where the configurator (or a command) works, for --force, which
+  // lets a command replace a file, and for the settings that say how a
+  // command works (--scale).
   CommandHandler run;
 };
 
@@ -50,6 +52,9 @@ struct CommandLine {
   // The nodes' lock protocols to speak (--locks, --dosemu2-root, else
   // K2CFG_LOCKS and K2CFG_DOSEMU2_ROOT, else the defaults).
   platform::ShareSettings share;
+  // Options that say how the command works (name without "--", and its
+  // operand or ""), in the order given.
+  std::vector<std::pair<std::string, std::string>> settings;
   // The one line that names what is wrong (without the program's name).
   std::string error;
 };

@@ -1,9 +1,10 @@
 #pragma once
 // A screen's cells as .ANS art, the form BBS artists trade 80-column code
 // page 437 pictures in, and back: code page 437 bytes with SGR colour
-// sequences, read at 80 columns (a character written in column 80 moves the
-// cursor to the next line, as DOS ANSI.SYS and ansilove do), ended by the
-// end-of-file mark and a SAUCE record that names the picture and its size.
+// sequences, read at the picture's width (80 columns unless its SAUCE record
+// names another; a character written in the last column moves the cursor to
+// the next line, as DOS ANSI.SYS and ansilove do), ended by the end-of-file
+// mark and a SAUCE record that names the picture and its size.
 // Pure functions over bytes; the commands and the screen editor read and
 // write the files.
 #include <cstdint>
@@ -31,7 +32,7 @@ struct AnsiImport {
   int brightBackgrounds = 0;
 };
 
-// Puts the art's first 80 x 20 cells into the screen's glyphs and colours;
+// Puts the art's top-left 80 x 20 cells into the screen's glyphs and colours;
 // cells the art does not reach become blank (glyph 32, foreground 7,
 // background 0). Terrain, hot spots, name, general information and the
 // reserved bytes stay as they were. The SAUCE record, and whatever follows
@@ -41,6 +42,12 @@ AnsiImport ImportAnsi(std::string_view art, MapScreen& screen);
 
 // The glyphs an .ANS file cannot hold as themselves.
 bool AnsiCannotHold(uint8_t glyph);
+
+// Red, green and blue of PC colour 0-15 as a VGA shows it.
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+};
+Rgb PcColourRgb(int colour);
 
 // The PC text attribute of a cell as the screen shows it: foreground 16 or
 // more blinks, backgrounds 0-7.

@@ -162,8 +162,11 @@ int PngCommand(const std::string& dataDirectory, int n, const std::string& file,
   return WritePng(GridOfScreen(screen), file);
 }
 
-int AtlasCommand(const std::string& dataDirectory, const std::string& file, bool force) {
+int AtlasCommand(const std::string& dataDirectory, const std::string& file,
+                 const AtlasStyle& style, bool force) {
   if (OutputRefused(file, force)) return 1;
+  if (style.scale < 0 || style.scale > kMaxAtlasScale)
+    return Fail("the scale is 1 to " + common::DecimalText(kMaxAtlasScale) + " pixels per cell");
   std::string directory = dataDirectory;
   if (directory.empty() || directory.back() != '/') directory += '/';
   WorldRecord world;
@@ -184,43 +187,65 @@ int AtlasCommand(const std::string& dataDirectory, const std::string& file, bool
           [&] { return map.OpenExisting(MapPath(directory), kMapScreenSize); }))
     return Fail("MAP.DAT cannot be opened: " + Dos(code));
   const int64_t records = map.RecordCount();
-  auto linked = [&](int block) {
+  // A block names a screen when its record number is 1 or more; one past
+  // MAP.DAT's end is drawn as a crossed box.
+  auto kind = [&](int block) {
     const int16_t record = world.blockMap(block);
-    return record >= 1 && record <= records;
+    if (record < 1) return AtlasBlock::Kind::Empty;
+    return record <= records ? AtlasBlock::Kind::Screen : AtlasBlock::Kind::Missing;
   };
   int left = kWorldColumns + 1, right = 0, top = kWorldRows + 1, bottom = 0;
+  int missing = 0;
   for (int block = 1; block <= kBlockCount; ++block) {
-    if (!linked(block)) continue;
+    if (kind(block) == AtlasBlock::Kind::Empty) continue;
+    if (kind(block) == AtlasBlock::Kind::Missing) ++missing;
     left = std::min(left, BlockColumn(block));
     right = std::max(right, BlockColumn(block));
     top = std::min(top, BlockRow(block));
     bottom = std::max(bottom, BlockRow(block));
   }
   if (right == 0) return Fail("no block of the world names a screen of MAP.DAT");
-  const int64_t columns = int64_t{right - left + 1} * kScreenColumns;
-  const int64_t rows = int64_t{bottom - top + 1} * kScreenRows;
-  if (std::string tooLarge = PictureTooLarge(columns, rows); !tooLarge.empty())
-    return Fail("the world's " + common::DecimalText(right - left + 1) + " x " +
-                common::DecimalText(bottom - top + 1) +
-                " blocks are too large for one picture: " + tooLarge);
-  CellGrid grid;
-  grid.columns = static_cast<int>(columns);
-  grid.rows = static_cast<int>(rows);
-  grid.cells.assign(static_cast<size_t>(columns * rows * 2), 0);
-  MapScreen screen;
-  for (int block = 1; block <= kBlockCount; ++block) {
-    if (!linked(block)) continue;
-    const int record = world.blockMap(block);
-    int code = map.Seek(record - 1);
-    if (code == 0) code = map.Read(screen.data());
-    if (code != 0)
-      return Fail("MAP.DAT screen " + common::DecimalText(record) +
-                  " cannot be read: " + Dos(code));
-    PutScreen(grid, screen, (BlockColumn(block) - left) * kScreenColumns,
-              (BlockRow(block) - top) * kScreenRows);
+  const int blockColumns = right - left + 1;
+  const int blockRows = bottom - top + 1;
+  if (style.scale == 0) {
+    if (std::string tooLarge = PictureTooLarge(int64_t{blockColumns} * kScreenColumns,
+                                               int64_t{blockRows} * kScreenRows);
+        !tooLarge.empty())
+      return Fail("the world's " + common::DecimalText(blockColumns) + " x " +
+                  common::DecimalText(blockRows) + " blocks are too large for one picture: " +
+                  tooLarge + "; --scale draws it smaller");
   }
+  std::vector<MapScreen> screens(static_cast<size_t>(blockColumns));
+  const Picture picture = RenderAtlas(
+      blockColumns, blockRows, style, [&](int row, std::vector<AtlasBlock>& blocks) {
+        for (int column = 0; column < blockColumns; ++column) {
+          const int block = BlockNumber(left + column, top + row);
+          AtlasBlock& shown = blocks[static_cast<size_t>(column)];
+          shown.number = block;
+          shown.kind = kind(block);
+          if (shown.kind != AtlasBlock::Kind::Screen) continue;
+          const int record = world.blockMap(block);
+          MapScreen& screen = screens[static_cast<size_t>(column)];
+          int code = map.Seek(record - 1);
+          if (code == 0) code = map.Read(screen.data());
+          if (code != 0)
+            return "MAP.DAT screen " + common::DecimalText(record) +
+                   " cannot be read: " + Dos(code);
+          shown.screen = &screen;
+        }
+        return std::string();
+      });
   (void)map.Close();
-  return WritePng(grid, file);
+  if (!picture.error.empty()) return Fail(picture.error);
+  const std::string bytes(picture.png.begin(), picture.png.end());
+  if (int code = WriteWholeFile(file, bytes))
+    return Fail(file + " cannot be written: " + Dos(code));
+  if (missing > 0)
+    std::fprintf(stderr,
+                 "k2cfg: %d block(s) name a screen past the end of MAP.DAT (it holds %lld); "
+                 "drawn as crossed boxes\n",
+                 missing, static_cast<long long>(records));
+  return 0;
 }
 
 }  // namespace world

@@ -9,6 +9,8 @@
 // refused at once when it is a directory, FIFO or device.
 #include <string>
 
+#include "world/picture.h"
+
 namespace world {
 
 // Screen n of MAP.DAT as an .ANS file.
@@ -19,8 +21,12 @@ int ImportAnsiCommand(const std::string& dataDirectory, int screen, const std::s
 // Screen n as a PNG.
 int PngCommand(const std::string& dataDirectory, int screen, const std::string& file,
                bool force = false);
-// The whole world as one PNG.
-int AtlasCommand(const std::string& dataDirectory, const std::string& file, bool force = false);
+// The whole world as one PNG: the blocks from the top-left to the
+// bottom-right one that names a screen, at style's scale. Blocks that name
+// a record past MAP.DAT's end are drawn as crossed boxes and counted on
+// standard error.
+int AtlasCommand(const std::string& dataDirectory, const std::string& file,
+                 const AtlasStyle& style = {}, bool force = false);
 
 // Whole files for the art: read (others may go on reading and writing) and
 // written as an export file is (created or replaced, waited for while held).

@@ -3,6 +3,7 @@
 #include "world/ansi_art.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <random>
 #include <string>
@@ -41,11 +42,16 @@ MapScreen Patterned(unsigned seed) {
   return s;
 }
 
-std::string Sauce(uint8_t flags) {
+// A SAUCE record of character art (data type 1, ANSi) width characters wide,
+// or of another data and file type.
+std::string Sauce(uint8_t flags, int width = 80, uint8_t dataType = 1, uint8_t fileType = 1) {
   std::string sauce = "SAUCE00" + std::string(35 + 20 + 20 + 8, ' ');
   sauce += std::string(4, '\0');
-  sauce += "\x01\x01";
-  sauce += std::string("\x50\x00\x14\x00\x00\x00\x00\x00\x00", 9);
+  sauce += static_cast<char>(dataType);
+  sauce += static_cast<char>(fileType);
+  sauce += static_cast<char>(width & 0xFF);
+  sauce += static_cast<char>(width >> 8);
+  sauce += std::string("\x14\x00\x00\x00\x00\x00\x00", 7);
   sauce += static_cast<char>(flags);
   sauce += std::string(22, '\0');
   return sauce;
@@ -90,6 +96,31 @@ TEST(AnsiImport, ArtBecomesTheCellsGlyphsAndColours) {
       {"a tab moves to the next stop of 8", "a\tZ", 9, 1, {'Z', 7, 0}},
       {"a broken sequence draws nothing", "\x1b[12", 1, 1, kBlank},
       {"rows below 20 are cut off", std::string(20, '\n') + "Z", 1, 20, kBlank},
+      // Wider art: the top-left 80 x 20 cells, each line at the width SAUCE names.
+      {"a 160-column line is not folded", row80 + std::string(80, 'y') + "Z\x1a" + Sauce(0, 160),
+       1, 2, {'Z', 7, 0}},
+      {"a 160-column line's first 80 cells", row80 + std::string(80, 'y') + "\x1a" + Sauce(0, 160),
+       80, 1, {'x', 7, 0}},
+      {"a SAUCE width of 0 is 80", row80 + "Z\x1a" + Sauce(0, 0), 1, 2, {'Z', 7, 0}},
+      {"binary text: glyph and attribute pairs", "A\x1f" + std::string(318, ' ') + "B\x4e\x1a" +
+       Sauce(0, 0, 5, 80), 1, 2, {'B', 14, 4}},
+      {"binary text: bit 7 blinks", "C\x8c\x1a" + Sauce(0, 0, 5, 40), 1, 1, {'C', 28, 0}},
+      // Reverse video swaps the colours; the intensity stays with the foreground.
+      {"reverse video", "\x1b[1;33;44;7mA", 1, 1, {'A', 9, 6}},
+      {"reverse video ended by 27", "\x1b[33;44;7m\x1b[27mA", 1, 1, {'A', 6, 1}},
+      {"reverse video ended by 0", "\x1b[7m\x1b[0mA", 1, 1, {'A', 7, 0}},
+      {"reverse video on grey", "\x1b[7mA", 1, 1, {'A', 0, 7}},
+      // 256-colour and 24-bit colours: the nearest of the 16, nothing else set.
+      {"256 colours: the 5 is no blink", "\x1b[38;5;5mA", 1, 1, {'A', 5, 0}},
+      {"256 colours: a bright one of the 16", "\x1b[38;5;15mA", 1, 1, {'A', 15, 0}},
+      {"256 colours: the cube", "\x1b[38;5;196mA", 1, 1, {'A', 4, 0}},
+      {"256 colours: a grey", "\x1b[38;5;240mA", 1, 1, {'A', 8, 0}},
+      {"256 colours: a background", "\x1b[48;5;21mA", 1, 1, {'A', 7, 1}},
+      {"24-bit colour", "\x1b[38;2;255;255;0mA", 1, 1, {'A', 14, 0}},
+      {"24-bit colour then more codes", "\x1b[38;2;0;0;170;41mA", 1, 1, {'A', 1, 4}},
+      {"24-bit colour with colons", "\x1b[38:2::0:170:0mA", 1, 1, {'A', 2, 0}},
+      {"24-bit bright background, made dark", "\x1b[48;2;255;255;255mA", 1, 1, {'A', 7, 7}, 1},
+      {"an underline colour sets nothing", "\x1b[58;5;9;32mA", 1, 1, {'A', 2, 0}},
   };
   for (const ImportCase& c : cases) {
     MapScreen screen = Patterned(1);
@@ -203,6 +234,30 @@ class ScreenCommandsTest : public testing_support::ShellTest {
       return {0, 0};
     return {be(16), be(20)};
   }
+  // The pixels of a PNG as red, green, blue.
+  struct Pixels {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    std::array<int, 3> At(uint32_t x, uint32_t y) const {
+      const size_t at = 3 * (size_t{y} * width + x);
+      return {rgb[at], rgb[at + 1], rgb[at + 2]};
+    }
+  };
+  static Pixels Decode(const std::vector<uint8_t>& png) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Pixels pixels;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return pixels;
+    image.format = PNG_FORMAT_RGB;
+    pixels.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.rgb.data(), 0, nullptr)) return Pixels{};
+    pixels.width = image.width;
+    pixels.height = image.height;
+    return pixels;
+  }
+  void WriteWorld(const world::WorldRecord& record) {
+    testing_support::WriteBytes(File("WORLD.DAT"), {record.bytes.begin(), record.bytes.end()});
+  }
 };
 
 TEST_F(ScreenCommandsTest, ExportThenImportWritesOnlyTheCellsOfThatScreen) {
@@ -272,29 +327,106 @@ TEST_F(ScreenCommandsTest, PicturesOfAScreenAndOfTheWorld) {
   world::WorldRecord worldRecord;
   worldRecord.setBlockMap(world::BlockNumber(3, 2), 1);
   worldRecord.setBlockMap(world::BlockNumber(4, 4), 3);
-  worldRecord.setBlockMap(world::BlockNumber(70, 19), 9);  // no such screen: left out
-  testing_support::WriteBytes(File("WORLD.DAT"),
-                              {worldRecord.bytes.begin(), worldRecord.bytes.end()});
+  worldRecord.setBlockMap(world::BlockNumber(5, 3), 9);  // no such screen: a crossed box
+  WriteWorld(worldRecord);
   int code = -1;
   Run([&] { return world::PngCommand(dir.path(), 2, File("s.png")); }, code);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(PngSize(testing_support::ReadBytes(File("s.png"))), std::make_pair(720u, 320u));
-  Run([&] { return world::AtlasCommand(dir.path(), File("w.png")); }, code);
+  std::string err = Run([&] { return world::AtlasCommand(dir.path(), File("w.png")); }, code);
   EXPECT_EQ(code, 0);
-  // Blocks (3, 2) to (4, 4): 2 x 3 screens.
-  EXPECT_EQ(PngSize(testing_support::ReadBytes(File("w.png"))), std::make_pair(1440u, 960u));
+  // Blocks (3, 2) to (5, 4): 3 x 3 screens, the crossed box counted.
+  EXPECT_EQ(PngSize(testing_support::ReadBytes(File("w.png"))), std::make_pair(2160u, 960u));
+  EXPECT_NE(err.find("1 block(s) name a screen past the end of MAP.DAT (it holds 3)"),
+            std::string::npos)
+      << err;
 
   // A world spread over the whole grid is too large for one picture.
   worldRecord.setBlockMap(world::BlockNumber(1, 1), 1);
   worldRecord.setBlockMap(world::BlockNumber(80, 20), 2);
-  testing_support::WriteBytes(File("WORLD.DAT"),
-                              {worldRecord.bytes.begin(), worldRecord.bytes.end()});
-  const std::string err =
-      Run([&] { return world::AtlasCommand(dir.path(), File("big.png")); }, code);
+  WriteWorld(worldRecord);
+  err = Run([&] { return world::AtlasCommand(dir.path(), File("big.png")); }, code);
   EXPECT_NE(code, 0);
   EXPECT_NE(err.find("80 x 20 blocks"), std::string::npos) << err;
   EXPECT_NE(err.find("57,600 x 6,400 pixels"), std::string::npos) << err;
   EXPECT_FALSE(common::FileExists(File("big.png")));
+}
+
+TEST_F(ScreenCommandsTest, ABlinkingCellOnBlackStaysBlack) {
+  MapScreen screen;
+  for (int x = 1; x <= kScreenColumns; ++x)
+    for (int y = 1; y <= kScreenRows; ++y) {
+      screen.setCellGlyph(x, y, ' ');
+      screen.setCellForeground(x, y, 7);
+      screen.setCellBackground(x, y, 0);
+    }
+  screen.setCellForeground(1, 1, 16 + 14);  // yellow, blinking, on black
+  screen.setCellGlyph(2, 1, 219);           // a full block, blinking
+  screen.setCellForeground(2, 1, 16 + 14);
+  WriteMap({screen});
+  int code = -1;
+  Run([&] { return world::PngCommand(dir.path(), 1, File("s.png")); }, code);
+  ASSERT_EQ(code, 0);
+  const Pixels pixels = Decode(testing_support::ReadBytes(File("s.png")));
+  ASSERT_EQ(pixels.width, 720u);
+  const std::array<int, 3> black{0, 0, 0}, yellow{255, 255, 85};
+  for (uint32_t y = 0; y < 16; ++y)
+    for (uint32_t x = 0; x < 9; ++x) ASSERT_EQ(pixels.At(x, y), black) << x << "," << y;
+  EXPECT_EQ(pixels.At(9 + 4, 8), yellow);
+}
+
+TEST_F(ScreenCommandsTest, AWholeWorldAtOnePixelPerCellWithLabels) {
+  MapScreen solid;  // every cell a blue full block on black
+  for (int x = 1; x <= kScreenColumns; ++x)
+    for (int y = 1; y <= kScreenRows; ++y) {
+      solid.setCellGlyph(x, y, 219);
+      solid.setCellForeground(x, y, 1);
+      solid.setCellBackground(x, y, 0);
+    }
+  solid.setScreenName("Moat");
+  WriteMap({solid});
+  world::WorldRecord worldRecord;
+  worldRecord.setBlockMap(world::BlockNumber(1, 1), 1);
+  worldRecord.setBlockMap(world::BlockNumber(80, 20), 1);
+  worldRecord.setBlockMap(world::BlockNumber(2, 1), 5);  // past the end
+  WriteWorld(worldRecord);
+  int code = -1;
+  std::string err = Run(
+      [&] { return world::AtlasCommand(dir.path(), File("w.png"), world::AtlasStyle{1, false}); },
+      code);
+  ASSERT_EQ(code, 0) << err;
+  Pixels pixels = Decode(testing_support::ReadBytes(File("w.png")));
+  ASSERT_EQ(pixels.width, 6400u);
+  ASSERT_EQ(pixels.height, 400u);
+  const std::array<int, 3> blue{0, 0, 170}, black{0, 0, 0}, lightRed{255, 85, 85},
+      grey{128, 128, 128}, white{255, 255, 255};
+  EXPECT_EQ(pixels.At(0, 0), blue);
+  EXPECT_EQ(pixels.At(6399, 399), blue);
+  EXPECT_EQ(pixels.At(100, 100), black);  // an empty block
+  // The crossed box of block 2: its frame, a diagonal, and black between.
+  EXPECT_EQ(pixels.At(80, 5), lightRed);
+  EXPECT_EQ(pixels.At(80 + 79, 19), lightRed);
+  EXPECT_EQ(pixels.At(80 + 20, 10), black);
+  EXPECT_NE(err.find("1 block(s)"), std::string::npos) << err;
+
+  // Labels: the grid on each block's top and left edges, the number and
+  // name in white on black below the top edge.
+  err = Run(
+      [&] { return world::AtlasCommand(dir.path(), File("l.png"), world::AtlasStyle{2, true}); },
+      code);
+  ASSERT_EQ(code, 0) << err;
+  pixels = Decode(testing_support::ReadBytes(File("l.png")));
+  ASSERT_EQ(pixels.width, 12800u);
+  EXPECT_EQ(pixels.At(5, 0), grey);
+  EXPECT_EQ(pixels.At(160, 30), grey);
+  EXPECT_EQ(pixels.At(100, 30), blue);
+  int lit = 0;  // "1 Moat": some of its pixels white, none blue
+  for (uint32_t y = 1; y < 17; ++y)
+    for (uint32_t x = 1; x < 1 + 6 * 9; ++x) {
+      lit += pixels.At(x, y) == white;
+      EXPECT_NE(pixels.At(x, y), blue) << x << "," << y;
+    }
+  EXPECT_GT(lit, 40);
 }
 
 TEST_F(ScreenCommandsTest, AHeldMapDatIsWaitedForBeforeTheImportWrites) {

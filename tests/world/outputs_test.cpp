@@ -114,7 +114,7 @@ TEST_F(EveryOutput, NoOutputWritesOverAGameFile) {
                 if (output == "--export-ansi")
                   return world::ExportAnsiCommand(dir.path(), 1, path, true);
                 if (output == "--png") return world::PngCommand(dir.path(), 1, path, true);
-                return world::AtlasCommand(dir.path(), path, true);
+                return world::AtlasCommand(dir.path(), path, {}, true);
               },
               err);
           EXPECT_EQ(code, 1);
