@@ -183,15 +183,38 @@ void TypeCharacter(Field& field, uint8_t k) {
   DrawValue(field);
 }
 
+constexpr uint8_t kCtrlZ = 26;
+
+// The next key of a field: a key typed, or the next character of a paste
+// (its first line, as typed). An extended key gives 0 and its scan code.
+uint8_t FieldKey(std::string& pasted, uint8_t& scan) {
+  for (;;) {
+    if (!pasted.empty()) {
+      const uint8_t k = static_cast<uint8_t>(pasted.front());
+      pasted.erase(0, 1);
+      return k;
+    }
+    const uint8_t k = ReadKeyOrPaste();
+    if (k != 0) return k;
+    scan = ReadKey();
+    if (scan != platform::scan::kPasteStart) return 0;
+    pasted = LastPaste();
+  }
+}
+
 // Runs the keys until Enter or Esc; the working text is then the value.
 void EditField(Field& field) {
   bool firstKey = true;
+  std::string pasted;
   for (;;) {
-    const uint8_t k = ReadKey();
-    // A control that the screen would carry out when the value is drawn
-    // (a pasted line feed, Ctrl+G) is not taken: the value would be drawn
-    // out of place wherever it is shown. Enter and Backspace are keys.
-    if (k != kEnter && k != kBackspace && IsTeletypeControl(k)) continue;
+    uint8_t scan = 0;
+    const uint8_t k = FieldKey(pasted, scan);
+    // A control that Print would carry out when the value is shown (Ctrl+L,
+    // Tab, a pasted line feed) is not taken: the value would clear or shift
+    // the screen wherever it is shown. Nor is Ctrl+Z, which suspends. Enter,
+    // Backspace and Esc are keys.
+    if (k != kEnter && k != kBackspace && k != kEsc && (IsPrinterControl(k) || k == kCtrlZ))
+      continue;
     if (firstKey) {
       firstKey = false;
       if (k != 0 && k != kEnter && k != kEsc && k != kBackspace) {
@@ -217,7 +240,7 @@ void EditField(Field& field) {
       return;
     }
     if (k == 0) {
-      HandleExtendedKey(field, ReadKey());
+      HandleExtendedKey(field, scan);
     } else if (k == kBackspace) {
       if (field.cursor > 0) {
         --field.cursor;

@@ -46,8 +46,10 @@ constexpr FieldPlace AtCursor(int width) {
 
 // A text field place.width characters wide over initial, which holds at
 // most place.width characters or as many as initial has. It takes no
-// character that the screen would carry out instead of showing (bell,
-// backspace, line feed, carriage return); every other byte is a glyph.
+// character that Print would carry out instead of showing (IsPrinterControl:
+// bell, backspace, tab, line feed, form feed, carriage return, escape), nor
+// Ctrl+Z; every other byte is a glyph. A paste is typed in: the characters
+// of its first line.
 TextAnswer InputText(const FieldPlace& place, std::string_view initial);
 
 // How a number field shows its value and reads what was typed.

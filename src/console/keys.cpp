@@ -14,6 +14,7 @@
 #include "console/windows.h"
 #include "platform/keyboard.h"
 #include "platform/share.h"
+#include "platform/terminal.h"
 
 namespace console {
 namespace {
@@ -26,6 +27,9 @@ struct KeysState {
   // The scan code of an extended key whose 0 has been given already.
   std::optional<uint8_t> pendingScan;
   platform::MouseEvent lastMouse;
+  std::string lastPaste;
+  // CtrlZIsAKey objects alive.
+  int ctrlZKeys = 0;
 };
 KeysState keysState;
 
@@ -52,12 +56,32 @@ void ShowShareNotice(const std::string& message) {
 }  // namespace
 
 void ResetKeysModule() {
+  const int ctrlZKeys = keysState.ctrlZKeys;
   keysState = KeysState{};
+  keysState.ctrlZKeys = ctrlZKeys;
 }
 
 namespace {
 
-uint8_t NextKey(bool mouse) {
+constexpr uint8_t kCtrlZ = 26;
+
+// The characters of a paste's first line, controls left out, taken up to
+// the paste's end.
+std::string TakePaste() {
+  std::string text;
+  bool lineEnded = false;
+  for (;;) {
+    const platform::Key key = platform::Keys().WaitKey();
+    if (key.ch == 0 &&
+        (key.scan == platform::scan::kPasteEnd || key.scan == platform::scan::kPasteStart))
+      return text;
+    if (key.ch == kEnter || key.ch == '\n') lineEnded = true;
+    if (lineEnded || key.ch < 0x20 || key.ch == 0x7F) continue;
+    if (text.size() < common::kMaxText) text += static_cast<char>(key.ch);
+  }
+}
+
+uint8_t NextKey(bool mouse, bool paste = false) {
   if (keysState.pendingScan) {
     const uint8_t scan = *keysState.pendingScan;
     keysState.pendingScan.reset();
@@ -68,7 +92,19 @@ uint8_t NextKey(bool mouse) {
     ShowShareNotice(*notice);
   for (;;) {
     const platform::Key key = platform::Keys().WaitKey();
+    if (key.ch == kCtrlZ && keysState.ctrlZKeys == 0) {
+      platform::SuspendAsShellWould();
+      continue;
+    }
     if (key.ch != 0) return key.ch;
+    if (key.scan == platform::scan::kPasteEnd) continue;  // a paste's end alone
+    if (key.scan == platform::scan::kPasteStart) {
+      keysState.lastPaste = TakePaste();
+      if (!paste) {
+        WriteRawChar(kBell);
+        continue;
+      }
+    }
     if (key.scan == platform::scan::kMouse) {
       // A screen that takes no clicks never sees one.
       if (!mouse) continue;
@@ -91,6 +127,22 @@ uint8_t ReadKeyOrMouse() {
 
 const platform::MouseEvent& LastMouseEvent() {
   return keysState.lastMouse;
+}
+
+uint8_t ReadKeyOrPaste() {
+  return NextKey(false, true);
+}
+
+const std::string& LastPaste() {
+  return keysState.lastPaste;
+}
+
+CtrlZIsAKey::CtrlZIsAKey() {
+  ++keysState.ctrlZKeys;
+}
+
+CtrlZIsAKey::~CtrlZIsAKey() {
+  --keysState.ctrlZKeys;
 }
 
 uint8_t ReadKeyPress() {

@@ -16,6 +16,20 @@ uint8_t ReadKey();
 // the report itself then in LastMouseEvent(). ReadKey passes reports over.
 uint8_t ReadKeyOrMouse();
 const platform::MouseEvent& LastMouseEvent();
+// As ReadKey, and a paste gives 0 and then platform::scan::kPasteStart, the
+// characters of its first line then in LastPaste(). Everywhere else a paste
+// is dropped whole with one bell: it never runs as keys.
+uint8_t ReadKeyOrPaste();
+const std::string& LastPaste();
+// Ctrl+Z suspends the program wherever it has no other meaning; while one
+// of these lives (the screen editor, where it is undo) it is a key.
+class CtrlZIsAKey {
+ public:
+  CtrlZIsAKey();
+  ~CtrlZIsAKey();
+  CtrlZIsAKey(const CtrlZIsAKey&) = delete;
+  CtrlZIsAKey& operator=(const CtrlZIsAKey&) = delete;
+};
 // One whole key press, for places that only wait for a key or look for an
 // ordinary one: an extended key is taken with its scan code and gives 0, so
 // the scan code cannot reach the next prompt as a key of its own.

@@ -112,8 +112,12 @@ void WriteTab() {
 }
 
 // The handling shared by Print and PutAnsiChar for a character that is not a
-// colour code.
+// colour code. What it carries out is IsPrinterControl's list.
 void PutChar(uint8_t ch) {
+  static_assert(IsPrinterControl(kFormFeed) && IsPrinterControl(kTab) &&
+                IsPrinterControl(kEscape) && IsPrinterControl(kBell) &&
+                IsPrinterControl(kBackspace) && IsPrinterControl(kCarriageReturn) &&
+                IsPrinterControl(10));
   if (ch == kFormFeed) {
     ClearScreen();
   } else if (ch == kTab) {

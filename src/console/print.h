@@ -26,6 +26,14 @@ struct AnsiState {
 
 AnsiState& TheAnsiState();
 
+// The characters that Print carries out instead of showing their glyphs:
+// bell, backspace, tab, line feed, form feed, carriage return and the
+// escape that starts a sequence. A text field takes none of them, so that a
+// value never moves or clears the screen wherever it is shown.
+constexpr bool IsPrinterControl(uint8_t ch) {
+  return ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 12 || ch == 13 || ch == 27;
+}
+
 void Print(std::string_view text);
 void PrintLine(std::string_view text);
 void PutAnsiChar(uint8_t ch);

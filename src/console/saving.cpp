@@ -1,6 +1,7 @@
 #include "console/saving.h"
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/print.h"
 #include "console/state.h"
 #include "console/windows.h"
@@ -20,7 +21,8 @@ void ShowProblem(std::string_view title, const std::vector<std::string>& lines) 
     Print("  `%" + lines[i]);
   }
   CursorUnderline();
-  platform::Keys().WaitKey();
+  // One whole key press; a paste is no key press.
+  ReadKeyPress();
   CloseWindow();
   MoveCursor(column, row);
   screen.attribute = attribute;

@@ -292,6 +292,58 @@ const ReverseTable& Reverse() {
 
 }  // namespace
 
+namespace {
+
+// Each glyph's plain ASCII look-alike.
+constexpr char kAsciiLookAlike[257] =
+    " oo*****#o#oodd*><|!PS_|^v><L-^v"
+    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~^"
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--//!<>"
+    ".:#|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#####"
+    "aBGpEsutOOOd8oen"
+    "=+><||/~o..vn2# ";
+static_assert(sizeof kAsciiLookAlike == 257);
+
+// Where ISO 8859-15 differs from Latin-1.
+constexpr std::pair<uint8_t, char16_t> kLatin9[] = {{0xA4, u'\u20AC'}, {0xA6, u'\u0160'},
+                                                    {0xA8, u'\u0161'}, {0xB4, u'\u017D'},
+                                                    {0xB8, u'\u017E'}, {0xBC, u'\u0152'},
+                                                    {0xBD, u'\u0153'}, {0xBE, u'\u0178'}};
+
+}  // namespace
+
+char32_t EightBitToUnicode(uint8_t byte, EightBitSet set) {
+  if (byte < 0x80) return byte;
+  switch (set) {
+    case EightBitSet::Cp437:
+      return Cp437ToUnicode(byte);
+    case EightBitSet::Latin9:
+      for (const auto& [at, unicode] : kLatin9)
+        if (at == byte) return unicode;
+      [[fallthrough]];
+    case EightBitSet::Latin1:
+      return byte >= 0xA0 ? byte : 0;
+    case EightBitSet::Ascii:
+      break;
+  }
+  return 0;
+}
+
+char Cp437ToEightBit(uint8_t ch, EightBitSet set) {
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<char>(ch);
+  if (set == EightBitSet::Cp437 && ch >= 0x80) return static_cast<char>(ch);
+  if (set == EightBitSet::Latin1 || set == EightBitSet::Latin9) {
+    const char32_t unicode = Cp437ToUnicode(ch);
+    if (unicode > 0xA0 && unicode <= 0xFF && EightBitToUnicode(static_cast<uint8_t>(unicode), set) == unicode)
+      return static_cast<char>(unicode);
+  }
+  return kAsciiLookAlike[ch];
+}
+
 char32_t Cp437ToUnicode(uint8_t ch) {
   return kTable[ch];
 }

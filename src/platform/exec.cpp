@@ -128,9 +128,11 @@ int RunFirstThatStarts(const std::vector<Candidate>& candidates,
         all.insert(all.end(), arguments.begin(), arguments.end());
         const pid_t pid = Spawn(candidate.program, all, workingDirectory);
         if (pid >= 0) {
+          SetProgramOnTerminal(pid);
           int status = 0;
           while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
           }
+          SetProgramOnTerminal(0);
           firstError = 0;
           if (ranInstead != nullptr && &candidate != &candidates.front())
             *ranInstead = candidate.program;

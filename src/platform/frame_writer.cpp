@@ -37,6 +37,8 @@ FrameWriter::FrameWriter(TerminalTraits traits) : traits_(traits) {
     std::string& g = glyphs_[b];
     if (traits_.utf8) {
       AppendUtf8(g, Cp437ToUnicode(static_cast<uint8_t>(b)));
+    } else if (traits_.eightBit != EightBitSet::Cp437) {
+      g = std::string(1, Cp437ToEightBit(static_cast<uint8_t>(b), traits_.eightBit));
     } else if (b < 0x20) {
       g = std::string(1, static_cast<char>(kCp437ControlStandIn[b]));
     } else if (b == 0x7F) {

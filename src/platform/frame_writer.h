@@ -6,16 +6,20 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/screen.h"
 
 namespace platform {
 
 // What the driver knows of the terminal at the other end.
 struct TerminalTraits {
-  // UTF-8 (the default), or code page 437 bytes as they are.
+  // UTF-8 (the default), or bytes of eightBit.
   bool utf8 = true;
   // Bright colours as SGR 90-97; an 8-colour terminal gets bold instead.
   bool colours16 = true;
+  // The 8-bit set of a terminal that does not take UTF-8: code page 437
+  // bytes as they are, or each glyph's nearest equivalent in another set.
+  EightBitSet eightBit = EightBitSet::Cp437;
 };
 
 // Turns successive Screens into the bytes that bring the terminal from the

@@ -36,6 +36,12 @@ ScriptedKeys& ScriptedKeys::Press(std::initializer_list<Key> keys) {
   keys_.insert(keys_.end(), keys);
   return *this;
 }
+ScriptedKeys& ScriptedKeys::Paste(std::string_view text) {
+  keys_.push_back(Extended(scan::kPasteStart));
+  Type(text);
+  keys_.push_back(Extended(scan::kPasteEnd));
+  return *this;
+}
 Key ScriptedKeys::WaitKey() {
   if (keys_.empty()) throw ScriptExhausted();
   Key k = keys_.front();

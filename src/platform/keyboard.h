@@ -41,6 +41,9 @@ constexpr uint8_t kAltY = 21, kAltZ = 44;
 // No PC key has this code: a mouse report, given only to the screens that
 // ask for the mouse (console::ReadKeyOrMouse).
 constexpr uint8_t kMouse = 0xFE;
+// Nor these: the start and end of a paste, with the characters of its first
+// line between them (console::ReadKeyOrPaste).
+constexpr uint8_t kPasteStart = 0xFC, kPasteEnd = 0xFD;
 }  // namespace scan
 
 constexpr Key Extended(uint8_t scanCode) {
@@ -81,6 +84,9 @@ class ScriptedKeys : public KeySource {
   ScriptedKeys& Type(std::string_view text);
   ScriptedKeys& Press(Key key);
   ScriptedKeys& Press(std::initializer_list<Key> keys);
+  // A paste of text as the terminal's decoder gives it: its start, each
+  // byte, its end.
+  ScriptedKeys& Paste(std::string_view text);
   Key WaitKey() override;
   bool KeyWaiting() override { return !keys_.empty(); }
   size_t Remaining() const { return keys_.size(); }

@@ -93,6 +93,19 @@ uint8_t LetterScanCode(uint8_t letter) {
   return 0;
 }
 
+void KeyDecoder::Emit(Key key) {
+  if (inPaste_) {
+    if (key.ch < 0x20 || key.ch == 0x7F) {
+      // Controls and keys are dropped; a line end ends what is given.
+      if (key.ch == 13 || key.ch == 10) pasteLineEnded_ = true;
+      return;
+    }
+    if (pasteLineEnded_ || pasteChars_ >= kMaxPasteChars) return;
+    ++pasteChars_;
+  }
+  keys_.push_back(key);
+}
+
 Key KeyDecoder::NextKey() {
   Key k = keys_.front();
   keys_.pop_front();
@@ -102,7 +115,7 @@ Key KeyDecoder::NextKey() {
 int KeyDecoder::TimeoutMs() const {
   switch (state_) {
     case State::Ground:
-      return -1;
+      return inPaste_ ? kPasteTimeoutMs : -1;
     case State::Escape:
     case State::EscapeEscape:
       return kEscTimeoutMs;
@@ -115,6 +128,12 @@ int KeyDecoder::TimeoutMs() const {
 }
 
 void KeyDecoder::Timeout() {
+  if (state_ == State::Ground && inPaste_) {
+    // The end of the paste was lost: what came is the paste.
+    inPaste_ = false;
+    keys_.push_back(Extended(scan::kPasteEnd));
+    return;
+  }
   if (state_ == State::EscapeEscape) Emit(Char(27));
   if (state_ == State::Escape || state_ == State::EscapeEscape) Emit(Char(27));
   if (state_ == State::Ss3 && params_.empty()) Emit(Extended(LetterScanCode('O')));
@@ -132,7 +151,11 @@ void KeyDecoder::Ground(uint8_t byte) {
   } else if (byte < 0x80) {
     Emit(Char(byte));
   } else if (!utf8_) {
-    Emit(Char(byte));
+    if (eightBit_ == EightBitSet::Cp437) {
+      Emit(Char(byte));
+    } else if (int ch = UnicodeToCp437(EightBitToUnicode(byte, eightBit_)); ch > 0) {
+      Emit(Char(static_cast<uint8_t>(ch)));
+    }
   } else if (byte >= 0xC2 && byte <= 0xDF) {
     state_ = State::Utf8, codePoint_ = byte & 0x1F, utf8Left_ = 1, utf8Min_ = 0x80;
   } else if (byte >= 0xE0 && byte <= 0xEF) {
@@ -188,9 +211,24 @@ void KeyDecoder::FinishCsi(uint8_t final) {
     return;
   }
   if (!params_.empty() && params_[0] == '<') return;
+  // Bracketed paste: its start and end are keys of their own, outside the
+  // filter that a paste's characters pass.
+  if (final == '~' && (params_ == "200" || params_ == "201")) {
+    const bool start = params_ == "200";
+    if (start != inPaste_) {
+      inPaste_ = start;
+      pasteLineEnded_ = false;
+      pasteChars_ = 0;
+      keys_.push_back(Extended(start ? scan::kPasteStart : scan::kPasteEnd));
+    }
+    return;
+  }
   // Private-mode and intermediate-byte sequences (focus, reports) are no keys.
   const bool plain = params_.empty() || (params_[0] >= '0' && params_[0] <= ';');
   if (!plain) return;
+  // A cursor position report (CSI row ; column R) that came late; F3 with a
+  // modifier has the row's place at 1.
+  if (final == 'R' && params_.find(';') != std::string::npos && FirstParam(params_) != 1) return;
   uint8_t scanCode = 0;
   if (final == '~' || final == '$' || final == '^' || final == '@') {
     // vt220 CSI n ~; rxvt ends the same keys in $ (Shift), ^ (Ctrl) or @

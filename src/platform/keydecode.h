@@ -12,17 +12,23 @@
 // characters; Alt+digit and Alt+letter sent as ESC and the key; UTF-8
 // characters that code page 437 holds, as their code page 437 byte; SGR
 // mouse reports (CSI < b ; x ; y M or m) as the extended key scan::kMouse
-// with the event. Everything else (X10 mouse reports, unknown sequences,
-// broken UTF-8, Alt+punctuation) is dropped whole.
+// with the event; a bracketed paste (CSI 200 ~ ... CSI 201 ~) as the
+// extended key scan::kPasteStart, the characters of its first line (controls
+// dropped, at most kMaxPasteChars), and scan::kPasteEnd. Everything else
+// (X10 mouse reports, unknown sequences, broken UTF-8, Alt+punctuation) is
+// dropped whole. An xterm that sends Alt as the eighth bit ("meta") gives
+// characters (Alt+1 is "±"), so the terminal is asked for the ESC form.
 //
 // The decoder never reads the clock. A lone Esc (and ESC O, which is Alt+O
 // as well as the start of an SS3 key) cannot be told from the start of a
 // sequence until a short time has passed with no further byte; the caller
-// waits TimeoutMs() and then calls Timeout().
+// waits TimeoutMs() and then calls Timeout(). A paste whose end never comes
+// ends after kPasteTimeoutMs without a byte.
 #include <cstdint>
 #include <deque>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 
 namespace platform {
@@ -33,10 +39,16 @@ class KeyDecoder {
   static constexpr int kEscTimeoutMs = 25;
   // How long the rest of a started sequence may take before it is dropped.
   static constexpr int kSequenceTimeoutMs = 500;
+  // How long a paste may pause before it is taken as ended.
+  static constexpr int kPasteTimeoutMs = 2000;
+  // The characters of a paste's first line that are given; a field holds
+  // no more.
+  static constexpr int kMaxPasteChars = 255;
 
-  // utf8: the terminal sends UTF-8; otherwise bytes 128-255 are code page
-  // 437 characters as they are.
-  explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
+  // utf8: the terminal sends UTF-8; otherwise bytes 128-255 are characters
+  // of eightBit (code page 437 as they are, or Latin-1 ...).
+  explicit KeyDecoder(bool utf8 = true, EightBitSet eightBit = EightBitSet::Cp437)
+      : utf8_(utf8), eightBit_(eightBit) {}
 
   void Feed(uint8_t byte);
   void Feed(std::string_view bytes) {
@@ -48,7 +60,7 @@ class KeyDecoder {
   void Timeout();
   // -1 when nothing is pending, else how long to wait for more bytes.
   int TimeoutMs() const;
-  bool Pending() const { return state_ != State::Ground; }
+  bool Pending() const { return state_ != State::Ground || inPaste_; }
 
   bool HasKey() const { return !keys_.empty(); }
   Key NextKey();
@@ -69,9 +81,14 @@ class KeyDecoder {
   void Ground(uint8_t byte);
   void AfterEscape(uint8_t byte);
   void FinishCsi(uint8_t final);
-  void Emit(Key key) { keys_.push_back(key); }
+  // Within a paste only printable characters of its first line are given.
+  void Emit(Key key);
 
   bool utf8_;
+  EightBitSet eightBit_;
+  bool inPaste_ = false;
+  bool pasteLineEnded_ = false;
+  int pasteChars_ = 0;
   State state_ = State::Ground;
   std::string params_;  // parameter bytes of a CSI sequence, capped
   char32_t codePoint_ = 0;

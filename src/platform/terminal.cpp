@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +30,15 @@ void AppendNumber(std::string& out, int n) {
   out += static_cast<char>('0' + n % 10);
 }
 
+int64_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// How long the terminal may take to say where its cursor is.
+constexpr int kProbeTimeoutMs = 500;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -38,9 +48,10 @@ namespace {
 
 // Given back on every way out, also from a signal handler: plain colours,
 // cursor shown in the terminal's own shape, autowrap on, normal screen.
-// Mouse reporting off first: a shell must never get mouse reports typed in.
+// Mouse reporting off first: a shell must never get mouse reports typed in;
+// nor pastes in brackets, nor Alt sent as ESC where xterm sent meta before.
 constexpr char kRestoreBytes[] =
-    "\x1b[?1002l\x1b[?1006l\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1049l";
+    "\x1b[?1002l\x1b[?1006l\x1b[?2004l\x1b[?1036l\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1049l";
 constexpr char kMouseOnBytes[] = "\x1b[?1002h\x1b[?1006h";
 constexpr char kMouseOffBytes[] = "\x1b[?1002l\x1b[?1006l";
 constexpr char kClosedMessage[] = "k2cfg: the terminal was closed; changes not yet saved are lost.";
@@ -59,6 +70,8 @@ struct TerminalState {
   bool startModesKnown = false;
   // Given to another program by HandOver(), to be taken back.
   bool handedOver = false;
+  // traits hold what the first open found (and the probe answered).
+  bool traitsKnown = false;
   // Screens that take the mouse now (MouseReporting objects alive).
   int mouseUsers = 0;
 };
@@ -73,10 +86,14 @@ volatile sig_atomic_t signalPipeWrite = -1;
 volatile sig_atomic_t suspended = 0;
 // A screen that takes clicks is open: mouse reporting goes on again after a stop.
 volatile sig_atomic_t mouseWanted = 0;
+// The program that has the terminal now (the operator's editor), or 0.
+volatile sig_atomic_t programOnTerminal = 0;
 
 // Alternate screen, no autowrap (a write in the last column must not
-// scroll), a clean page.
-constexpr char kTakeBytes[] = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
+// scroll), pastes in brackets (so that a paste is never taken as keys),
+// Alt+key as ESC and the key (xterm would otherwise set the eighth bit), a
+// clean page.
+constexpr char kTakeBytes[] = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?1036h\x1b[0m\x1b[2J";
 
 // Async-signal-safe: a write that gives up when the terminal takes nothing.
 void WriteFromHandler(const char* p, size_t left) {
@@ -146,9 +163,36 @@ void GiveBackTerminal() {
   rawActive = 0;
 }
 
+// The program run on the terminal is ended as a closing terminal would end
+// it: SIGHUP (and SIGCONT, should it be stopped), then, when it has not gone
+// within a second, SIGKILL; then the terminal is given back whatever that
+// program left set. Only when it is still our child and still running.
+void EndProgramOnTerminal() {
+  const pid_t pid = static_cast<pid_t>(programOnTerminal);
+  if (pid <= 0) return;
+  programOnTerminal = 0;
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) != 0) return;
+  kill(pid, SIGHUP);
+  kill(pid, SIGCONT);
+  for (int tries = 0;; ++tries) {
+    if (waitpid(pid, &status, WNOHANG) != 0) break;
+    if (tries == 100) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    const timespec tenMs{0, 10 * 1000 * 1000};
+    nanosleep(&tenMs, nullptr);
+  }
+  WriteFromHandler(kRestoreBytes, sizeof kRestoreBytes - 1);
+  tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+}
+
 // Only async-signal-safe calls in the handlers: write, tcsetattr,
-// sigaction, sigprocmask and raise.
+// sigaction, sigprocmask, kill, waitpid, nanosleep and raise.
 void OnFatalSignal(int signalNumber) {
+  EndProgramOnTerminal();
   if (rawActive) {
     WriteFromHandler(kRestoreBytes, sizeof kRestoreBytes - 1);
     tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
@@ -179,6 +223,37 @@ void TakeAfterStop() {
   WakeForRepaint();
 }
 
+// Every signal whose default action ends the program (SIGKILL aside, which
+// cannot be caught); the real-time signals are added at run time.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// While the program is stopped, the ending signals take their default
+// action: a stopped process runs no handler until it is continued, so
+// `kill %1` would otherwise leave it stopped until `fg`. The terminal is
+// given back already; nothing is left to do before the end.
+struct sigaction endingActions[NSIG];
+void EndingSignalsToDefault() {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  for (int s : kEndingSignals) sigaction(s, &byDefault, &endingActions[s]);
+  for (int s = SIGRTMIN; s <= SIGRTMAX && s < NSIG; ++s)
+    sigaction(s, &byDefault, &endingActions[s]);
+}
+void EndingSignalsBack() {
+  for (int s : kEndingSignals) sigaction(s, &endingActions[s], nullptr);
+  for (int s = SIGRTMIN; s <= SIGRTMAX && s < NSIG; ++s) sigaction(s, &endingActions[s], nullptr);
+}
+
 // Ctrl+Z from the shell: the terminal goes back as on exit, then the
 // program stops as the signal's default action would stop it.
 void OnStop(int) {
@@ -197,9 +272,11 @@ void OnStop(int) {
   sigset_t tstp, before;
   sigemptyset(&tstp);
   sigaddset(&tstp, SIGTSTP);
+  EndingSignalsToDefault();
   sigprocmask(SIG_UNBLOCK, &tstp, &before);
   raise(SIGTSTP);  // stopped here until continued (OnContinue runs first)
   sigprocmask(SIG_SETMASK, &before, nullptr);
+  EndingSignalsBack();
   sigaction(SIGTSTP, &mine, nullptr);
   // The kernel drops the stop in an orphaned process group (no shell to
   // continue us): then nothing continued us and the terminal is taken here.
@@ -218,19 +295,6 @@ void OnResize(int) {
   WakeForRepaint();
   errno = saved;
 }
-
-// Every signal whose default action ends the program (SIGKILL aside, which
-// cannot be caught); the real-time signals are added at run time.
-constexpr int kEndingSignals[] = {
-    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
 
 void InstallSignalHandlers() {
   struct sigaction fatal {};
@@ -333,6 +397,31 @@ void ShowTooSmallNotice() {
   state.writer.Invalidate();
 }
 
+// The locale does not say UTF-8, yet many terminals take it anyway: one
+// glyph of two UTF-8 bytes is written on row 2 of the clean page, and the
+// cursor position report says whether the terminal moved one column (UTF-8)
+// or two. With no answer in time the locale is believed. Keys typed
+// meanwhile are kept in typedAhead.
+void ProbeForUtf8(std::string& typedAhead) {
+  WriteAll(std::string("\x1b[2;1H\xc3\xa9\x1b[6n"));
+  const int64_t deadline = MonotonicMs() + kProbeTimeoutMs;
+  int column = 0;
+  for (;;) {
+    const int64_t left = deadline - MonotonicMs();
+    if (left <= 0) break;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0 || !(p.revents & POLLIN)) continue;
+    char buffer[256];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) break;
+    typedAhead.append(buffer, static_cast<size_t>(n));
+    column = TakeCursorReport(typedAhead, 2);
+    if (column > 0) break;
+  }
+  if (column == 2) state.traits.utf8 = true;
+  WriteAll(std::string("\x1b[2;1H  \x1b[H"));
+}
+
 void PresentHook() {
   TheTerminal().Present();
 }
@@ -341,18 +430,17 @@ void AtExit() {
   GiveBackTerminal();
 }
 
-bool CodesetIsCp437() {
+// The locale's character set (setlocale(LC_ALL, "") and its CODESET, the
+// program's own locale left as it was), upper-cased.
+std::string LocaleCodeset() {
   std::string saved;
   if (const char* s = setlocale(LC_ALL, nullptr)) saved = s;
-  bool cp437 = false;
-  if (setlocale(LC_ALL, "")) {
-    std::string codeset = nl_langinfo(CODESET);
-    for (char& c : codeset) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    cp437 = codeset == "CP437" || codeset == "IBM437" || codeset == "IBM-437" || codeset == "437";
-  }
+  std::string codeset;
+  if (setlocale(LC_ALL, "")) codeset = nl_langinfo(CODESET);
+  for (char& c : codeset) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   // The rest of the program keeps the locale it started with.
   setlocale(LC_ALL, saved.empty() ? "C" : saved.c_str());
-  return cp437;
+  return codeset;
 }
 
 bool TermHasEightColours() {
@@ -396,9 +484,38 @@ std::vector<std::string> TooSmallNotice(int columns, int rows) {
 
 TerminalTraits DetectTerminalTraits() {
   TerminalTraits traits;
-  traits.utf8 = !CodesetIsCp437();
+  const std::string codeset = LocaleCodeset();
+  if (codeset == "UTF-8" || codeset == "UTF8") {
+    traits.utf8 = true;
+  } else if (codeset == "CP437" || codeset == "IBM437" || codeset == "IBM-437" ||
+             codeset == "437") {
+    traits.utf8 = false;
+    traits.eightBit = EightBitSet::Cp437;
+  } else {
+    traits.utf8 = false;
+    // The C locale's plain ASCII says nothing of the terminal: an 8-bit
+    // xterm shows Latin-1.
+    traits.eightBit = codeset == "ISO-8859-15"                                ? EightBitSet::Latin9
+                      : codeset == "ISO-8859-1" || codeset == "ANSI_X3.4-1968" ? EightBitSet::Latin1
+                                                                               : EightBitSet::Ascii;
+  }
   traits.colours16 = !TermHasEightColours();
   return traits;
+}
+
+int TakeCursorReport(std::string& bytes, int row) {
+  const std::string start = "\x1b[" + std::to_string(row) + ";";
+  for (size_t at = bytes.find(start); at != std::string::npos; at = bytes.find(start, at + 1)) {
+    size_t end = at + start.size();
+    int column = 0;
+    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9' && column < 10000)
+      column = column * 10 + (bytes[end++] - '0');
+    if (end < bytes.size() && bytes[end] == 'R' && end > at + start.size()) {
+      bytes.erase(at, end + 1 - at);
+      return column;
+    }
+  }
+  return 0;
 }
 
 bool TerminalIsDumb() {
@@ -434,10 +551,10 @@ Terminal::OpenResult Terminal::Open(const Screen* screen) {
   rawTermios = raw;
   suspended = 0;
 
-  state.traits = DetectTerminalTraits();
-  state.writer = FrameWriter(state.traits);
-  state.writer.SetBellsRung(screen->bells);
-  state.decoder = KeyDecoder(state.traits.utf8);
+  // The character set is settled at the first open and kept: the probe
+  // asks the terminal only once.
+  const bool firstOpen = !state.traitsKnown;
+  if (firstOpen) state.traits = DetectTerminalTraits();
   state.screen = screen;
 
   InstallSignalHandlers();
@@ -455,6 +572,14 @@ Terminal::OpenResult Terminal::Open(const Screen* screen) {
     }
     WriteAll(STDOUT_FILENO, kTakeBytes, sizeof kTakeBytes - 1);
   }
+  std::string typedAhead;
+  if (firstOpen && !state.traits.utf8 && state.traits.eightBit != EightBitSet::Cp437)
+    ProbeForUtf8(typedAhead);
+  state.traitsKnown = true;
+  state.writer = FrameWriter(state.traits);
+  state.writer.SetBellsRung(screen->bells);
+  state.decoder = KeyDecoder(state.traits.utf8, state.traits.eightBit);
+  state.decoder.Feed(typedAhead);
   // Taken back from the operator's editor in a screen that takes clicks.
   if (state.mouseUsers > 0) WriteAll(std::string(kMouseOnBytes));
   QuerySize();
@@ -501,15 +626,6 @@ void Terminal::TakeBack() {
   Open(state.screen);
 }
 
-namespace {
-
-int64_t MonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-}  // namespace
 
 Key Terminal::WaitKey() {
   Present();
@@ -554,6 +670,15 @@ bool Terminal::KeyWaiting() {
   return state.decoder.HasKey() || state.decoder.Pending();
 }
 
+void SetProgramOnTerminal(pid_t pid) {
+  programOnTerminal = pid > 0 ? pid : 0;
+}
+
+void SuspendAsShellWould() {
+  // The stop handler gives the terminal back and takes it again.
+  if (rawActive) raise(SIGTSTP);
+}
+
 MouseReporting::MouseReporting() {
   mouseWanted = 1;
   if (state.mouseUsers++ == 0 && state.open) WriteAll(std::string(kMouseOnBytes));
@@ -576,7 +701,7 @@ Terminal& TheTerminal() {
 }
 
 void PrintToShell(std::string_view line) {
-  TerminalTraits traits = state.open ? state.traits : DetectTerminalTraits();
+  TerminalTraits traits = state.traitsKnown ? state.traits : DetectTerminalTraits();
   std::string out;
   for (char c : line) {
     uint8_t b = static_cast<uint8_t>(c);

@@ -8,10 +8,16 @@
 // (cursor positioning CUP/CUF/CUB/CUU/CUD, CR, BS, LF after CR, RI; SGR
 // 0/1/5/22/25/30-37/40-47 and, on a 16-colour terminal, 90-97), the
 // alternate screen (?1049), autowrap (?7), cursor visibility (?25) and shape
-// (DECSCUSR), mouse reporting (?1002, ?1006). The cursor is never saved or restored (DECSC/DECRC,
-// CSI s/u): the alternate screen's own save, which gives the shell its cursor back, shares that
-// slot on many terminals. Output is UTF-8 unless the locale's character set is code page 437
-// itself.
+// (DECSCUSR), mouse reporting (?1002, ?1006), bracketed paste (?2004), Alt
+// as ESC (?1036), the cursor position report (DSR 6). The cursor is never
+// saved or restored (DECSC/DECRC, CSI s/u): the alternate screen's own save,
+// which gives the shell its cursor back, shares that slot on many
+// terminals. Output is UTF-8 when the locale says so; code page 437 bytes
+// when its character set is code page 437; otherwise the terminal is asked
+// once at start whether it takes UTF-8 anyway, and if not, each glyph goes
+// out as its nearest equivalent in the locale's 8-bit set (or ASCII).
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -28,6 +34,20 @@ namespace platform {
 // CODESET, the program's own locale left as it was) and the colour count
 // from TERM.
 TerminalTraits DetectTerminalTraits();
+
+// Takes the first whole cursor position report for row (CSI row ; column R)
+// out of bytes: its column, or 0 when there is none.
+int TakeCursorReport(std::string& bytes, int row);
+
+// The program the terminal is handed to (the operator's editor), 0 when
+// none. Should k2cfg be ended by a signal meanwhile, that program is ended
+// first (SIGHUP, as a closing terminal would), then the terminal given back.
+void SetProgramOnTerminal(pid_t pid);
+
+// Ctrl+Z typed where it has no other meaning: the program stops as a shell's
+// Ctrl+Z stops it (the terminal given back, taken again on fg). Nothing
+// when the terminal is not taken.
+void SuspendAsShellWould();
 
 // The lines of the notice shown while the terminal is smaller than 80 x 25:
 // what is needed and what there is, wrapped to fit columns x rows (down to

@@ -178,8 +178,9 @@ void Editor::EraseMarker() {
 
 void Editor::Run() {
   copy_ = blockBuffer;
-  // Clicks and drags reach the editor while it is open.
+  // Clicks and drags reach the editor while it is open; Ctrl+Z is undo.
   const platform::MouseReporting mouse;
+  const console::CtrlZIsAKey ctrlZIsUndo;
   DrawScreen();
   x_ = 1;
   y_ = 1;

@@ -61,6 +61,17 @@ class FieldsTest : public testing_support::ConsoleTest {
   }
 };
 
+// A paste as the terminal gives it, then the keys after.
+std::vector<Key> Pasted(std::string_view text, std::vector<Key> before = {},
+                        std::vector<Key> after = {kEnter}) {
+  std::vector<Key> keys = before;
+  keys.push_back(Extended(scan::kPasteStart));
+  for (char c : text) keys.push_back(Char(static_cast<uint8_t>(c)));
+  keys.push_back(Extended(scan::kPasteEnd));
+  keys.insert(keys.end(), after.begin(), after.end());
+  return keys;
+}
+
 std::vector<Key> Typed(std::string_view text, std::vector<Key> after = {kEnter}) {
   std::vector<Key> keys;
   for (char c : text) keys.push_back(Char(static_cast<uint8_t>(c)));
@@ -205,7 +216,34 @@ TEST_F(FieldsTest, TextEditingKeys) {
        true},
       {"bell is no first key", "Dagger", 30, true, {Char(7), Char('S'), kEnter}, "S", true},
       {"Ctrl+J alone", "Dagger", 30, true, {Char(10), kEnter}, "Dagger", false},
-      {"glyphs taken", "x", 30, true, Typed("\x01a\x03b\x1a!"), "\x01a\x03b\x1a!", true},
+      // Nor what Print carries out besides (Ctrl+L clears the screen, Tab
+      // shifts the rest), nor Ctrl+Z, which suspends.
+      {"Ctrl+L and Tab not taken",
+       "Dagger",
+       30,
+       true,
+       {kEnd, Char(12), Char(9), Char('x'), kEnter},
+       "Daggerx",
+       true},
+      {"Ctrl+Z not taken", "Dagger", 30, true, {kEnd, Char(26), Char('x'), kEnter}, "Daggerx", true},
+      {"glyphs taken",
+       "x",
+       30,
+       true,
+       Typed("\x01" "a\x03" "b\x19!"),
+       "\x01" "a\x03" "b\x19!",
+       true},
+      // A paste is typed in: its first line, without controls.
+      {"a paste replaces as typing does", "Dagger", 30, true, Pasted("Sword\r\nQ"), "Sword", true},
+      {"a paste after moving inserts",
+       "Dagger",
+       30,
+       true,
+       Pasted(" of Doom", {kEnd}),
+       "Dagger of Doom",
+       true},
+      {"a paste's controls dropped", "", 30, true, Pasted("a\tb\x0c" "c\x1b[2Jd"), "abc[2Jd", true},
+      {"a paste, then Esc", "Dagger", 30, true, Pasted("Sword", {}, {kEsc}), "Dagger", false},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -92,6 +92,13 @@ TEST_F(KeysTest, PromptResults) {
       {"left", {Extended(scan::kLeft)}, 0},
       {"F1", {Extended(scan::kF1)}, 0},
       {"other keys are ignored", {Char('x'), Char('1'), Char(8), Char('g')}, 'G'},
+      // A paste is dropped whole, however many hot keys it holds.
+      {"a paste is no keys",
+       {Extended(scan::kPasteStart), Char('T'), Char('r'), Char('y'), Char(' '), Char('q'),
+        Extended(scan::kPasteEnd), Char('w')},
+       'W'},
+      // Ctrl+Z suspends (here, with no terminal taken, it does nothing).
+      {"Ctrl+Z is no key", {Char(26), Char('g')}, 'G'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,8 +112,26 @@ TEST_F(KeysTest, PromptResults) {
     EXPECT_EQ(MenuSelection(), 2);
     for (int row : MarkerRows(watching, 3)) EXPECT_EQ(row, 11);
     EXPECT_FALSE(MarkerAnywhere());
+    // One bell for the paste, none for anything else.
+    EXPECT_EQ(screen().bells, std::string(c.name) == "a paste is no keys" ? 1u : 0u);
     platform::SetKeySource(&keys);
   }
+}
+
+TEST_F(KeysTest, APasteReachesOnlyWhoAsksAndCtrlZOnlyTheScreenEditor) {
+  keys.Paste("Sword\r\nQ\x0c").Press(Char(26)).Type("x");
+  EXPECT_EQ(console::ReadKeyOrPaste(), 0);
+  EXPECT_EQ(console::ReadKey(), scan::kPasteStart);
+  EXPECT_EQ(console::LastPaste(), "Sword") << "the first line, no controls";
+  EXPECT_EQ(console::ReadKey(), 'x') << "Ctrl+Z is no key";
+  {
+    const console::CtrlZIsAKey undo;
+    keys.Press(Char(26));
+    EXPECT_EQ(console::ReadKey(), 26);
+  }
+  keys.Paste("abc").Type("y");
+  EXPECT_EQ(console::ReadKey(), 'y');
+  EXPECT_EQ(screen().bells, 1u);
 }
 
 TEST_F(KeysTest, EmptyKeysOnlySetTheSelection) {

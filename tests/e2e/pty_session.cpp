@@ -99,7 +99,8 @@ SessionOptions PtySession::InDirectory(const std::string& directory) {
   return options;
 }
 
-PtySession::PtySession(SessionOptions options) : screen_(options.columns, options.rows) {
+PtySession::PtySession(SessionOptions options)
+    : screen_(options.columns, options.rows, !options.eightBitTerminal) {
   if (options.argv0.empty()) options.argv0 = options.program;
   if (options.cwd.empty()) options.cwd = fs::path(options.program).parent_path().string();
   winsize ws{};
@@ -165,6 +166,8 @@ bool PtySession::Pump(int timeoutMs) {
       std::string_view bytes(buffer, static_cast<size_t>(got));
       output_.append(bytes);
       screen_.Feed(bytes);
+      // A terminal answers what it is asked (where its cursor is).
+      if (std::string replies = screen_.TakeReplies(); !replies.empty()) Send(replies);
       any = true;
       pollfd again{master_, POLLIN, 0};
       if (poll(&again, 1, 0) <= 0) break;

@@ -64,6 +64,9 @@ struct SessionOptions {
   // waits for it. Only then does a stop signal (Ctrl+Z) stop it; a session
   // leader's stop would be dropped by the kernel.
   bool jobControl = false;
+  // The terminal reads each byte as one character (an xterm without UTF-8),
+  // and the locale says nothing of UTF-8 either.
+  bool eightBitTerminal = false;
 };
 
 class PtySession {

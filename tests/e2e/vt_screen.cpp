@@ -46,9 +46,9 @@ static const VTermScreenCallbacks kCallbacks = {
     VtCallbacks::Bell, nullptr, nullptr, nullptr,
 };
 
-VtScreen::VtScreen(int columns, int rows) : columns_(columns), rows_(rows) {
+VtScreen::VtScreen(int columns, int rows, bool utf8) : columns_(columns), rows_(rows) {
   vt_ = vterm_new(rows, columns);
-  vterm_set_utf8(vt_, 1);
+  vterm_set_utf8(vt_, utf8 ? 1 : 0);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_set_callbacks(screen_, &kCallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
@@ -61,6 +61,13 @@ VtScreen::~VtScreen() {
 
 void VtScreen::Feed(std::string_view bytes) {
   if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+std::string VtScreen::TakeReplies() {
+  std::string replies;
+  char buffer[256];
+  for (size_t n; (n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;) replies.append(buffer, n);
+  return replies;
 }
 
 void VtScreen::Resize(int columns, int rows) {

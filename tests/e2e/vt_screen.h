@@ -25,12 +25,16 @@ enum class VtCursorShape { Block, Underline, Bar };
 
 class VtScreen {
  public:
-  explicit VtScreen(int columns = 80, int rows = 25);
+  // utf8: the terminal reads UTF-8; otherwise each byte is one character.
+  explicit VtScreen(int columns = 80, int rows = 25, bool utf8 = true);
   ~VtScreen();
   VtScreen(const VtScreen&) = delete;
   VtScreen& operator=(const VtScreen&) = delete;
 
   void Feed(std::string_view bytes);
+  // What the terminal answers to what was fed (a cursor position report),
+  // taken: the bytes it would send back.
+  std::string TakeReplies();
   // The terminal window changed size.
   void Resize(int columns, int rows);
 

@@ -11,6 +11,7 @@ using platform::Char;
 using platform::Extended;
 using platform::Key;
 using platform::KeyDecoder;
+namespace scan = platform::scan;
 
 std::vector<Key> Decode(std::string_view bytes, bool utf8 = true) {
   KeyDecoder decoder(utf8);
@@ -98,6 +99,25 @@ TEST(KeyDecoder, SequencesGiveThePcKeys) {
        {Char('k')}},
       {"a control byte breaks a sequence off", "\x1b[1\r", {Char(13)}},
       {"NUL is no key", std::string("\0a", 2), {Char('a')}},
+      // Bracketed paste: its first line's characters between the start and
+      // the end, controls and any sequence inside dropped.
+      {"a paste",
+       "\x1b[200~Try y\x1b[201~q",
+       {Extended(scan::kPasteStart), Char('T'), Char('r'), Char('y'), Char(' '), Char('y'),
+        Extended(scan::kPasteEnd), Char('q')}},
+      {"a paste's second line and controls dropped",
+       "\x1b[200~a\tb\x1b[Ac\r\nQ\x03y\x1b[201~",
+       {Extended(scan::kPasteStart), Char('a'), Char('b'), Char('c'), Extended(scan::kPasteEnd)}},
+      {"UTF-8 in a paste", "\x1b[200~\xc3\xa9\x1b[201~",
+       {Extended(scan::kPasteStart), Char(0x82), Extended(scan::kPasteEnd)}},
+      {"a paste's end alone is nothing", "\x1b[201~x", {Char('x')}},
+      // xterm's 8-bit meta (Alt held sets the top bit) gives characters, not
+      // Alt keys: Alt+1 is "\xb1" (plus-minus), Alt+Z "\xfa" (u acute). The
+      // terminal is asked for the ESC form instead (ESC 1, ESC z).
+      {"8-bit meta gives characters", "\xc2\xb1\xc3\xba", {Char(0xF1), Char(0xA3)}},
+      {"Alt as ESC", "\x1b" "1\x1bz", {Extended(scan::kAlt1), Extended(scan::kAltZ)}},
+      // The answer to the start's probe, come late, is no F3.
+      {"a late cursor position report", "\x1b[2;3R\x1b[1;2R", {Extended(61)}},
   };
   for (const Case& c : cases) EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys)) << c.name;
 }
@@ -184,6 +204,35 @@ TEST(KeyDecoder, SgrMouseReportsGiveTheMouseKeyWithTheEvent) {
 
 TEST(KeyDecoder, Cp437TerminalSendsHighBytesAsTheyAre) {
   EXPECT_EQ(Show(Decode("\x82\xb0\xfb", false)), Show({Char(0x82), Char(0xB0), Char(0xFB)}));
+}
+
+TEST(KeyDecoder, EightBitTerminalsSendTheirOwnSet) {
+  using platform::EightBitSet;
+  auto decode = [](std::string_view bytes, EightBitSet set) {
+    KeyDecoder decoder(false, set);
+    decoder.Feed(bytes);
+    std::vector<Key> keys;
+    while (decoder.HasKey()) keys.push_back(decoder.NextKey());
+    return Show(keys);
+  };
+  // e acute, a C1 control (dropped), the pound sign, the euro sign in Latin-9.
+  EXPECT_EQ(decode("\xe9\x85\xa3", EightBitSet::Latin1), Show({Char(0x82), Char(0x9C)}));
+  EXPECT_EQ(decode("\xa4x", EightBitSet::Latin9), Show({Char('x')}));
+  EXPECT_EQ(decode("\xe9x", EightBitSet::Ascii), Show({Char('x')}));
+}
+
+TEST(KeyDecoder, APasteWhoseEndIsLostEndsAfterAPause) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b[200~ab");
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_EQ(decoder.TimeoutMs(), KeyDecoder::kPasteTimeoutMs);
+  decoder.Timeout();
+  decoder.Feed("q");
+  std::vector<Key> keys;
+  while (decoder.HasKey()) keys.push_back(decoder.NextKey());
+  EXPECT_EQ(Show(keys), Show({Extended(scan::kPasteStart), Char('a'), Char('b'),
+                              Extended(scan::kPasteEnd), Char('q')}));
+  EXPECT_FALSE(decoder.Pending());
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheTimeOut) {
