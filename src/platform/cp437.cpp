@@ -297,7 +297,8 @@ namespace {
 // Each glyph's plain ASCII look-alike.
 constexpr char kAsciiLookAlike[257] =
     " oo*****#o#oodd*><|!PS_|^v><L-^v"
-    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~^"
+    " !\"#$%&'()*+,-./"
+    "0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~^"
     "CueaaaaceeeiiiAA"
     "EaAooouuyOUcLYPf"
     "aiounNao?--//!<>"
@@ -309,10 +310,9 @@ constexpr char kAsciiLookAlike[257] =
 static_assert(sizeof kAsciiLookAlike == 257);
 
 // Where ISO 8859-15 differs from Latin-1.
-constexpr std::pair<uint8_t, char16_t> kLatin9[] = {{0xA4, u'\u20AC'}, {0xA6, u'\u0160'},
-                                                    {0xA8, u'\u0161'}, {0xB4, u'\u017D'},
-                                                    {0xB8, u'\u017E'}, {0xBC, u'\u0152'},
-                                                    {0xBD, u'\u0153'}, {0xBE, u'\u0178'}};
+constexpr std::pair<uint8_t, char16_t> kLatin9[] = {
+    {0xA4, u'\u20AC'}, {0xA6, u'\u0160'}, {0xA8, u'\u0161'}, {0xB4, u'\u017D'},
+    {0xB8, u'\u017E'}, {0xBC, u'\u0152'}, {0xBD, u'\u0153'}, {0xBE, u'\u0178'}};
 
 }  // namespace
 
@@ -338,7 +338,8 @@ char Cp437ToEightBit(uint8_t ch, EightBitSet set) {
   if (set == EightBitSet::Cp437 && ch >= 0x80) return static_cast<char>(ch);
   if (set == EightBitSet::Latin1 || set == EightBitSet::Latin9) {
     const char32_t unicode = Cp437ToUnicode(ch);
-    if (unicode > 0xA0 && unicode <= 0xFF && EightBitToUnicode(static_cast<uint8_t>(unicode), set) == unicode)
+    if (unicode > 0xA0 && unicode <= 0xFF &&
+        EightBitToUnicode(static_cast<uint8_t>(unicode), set) == unicode)
       return static_cast<char>(unicode);
   }
   return kAsciiLookAlike[ch];

@@ -495,7 +495,7 @@ TerminalTraits DetectTerminalTraits() {
     traits.utf8 = false;
     // The C locale's plain ASCII says nothing of the terminal: an 8-bit
     // xterm shows Latin-1.
-    traits.eightBit = codeset == "ISO-8859-15"                                ? EightBitSet::Latin9
+    traits.eightBit = codeset == "ISO-8859-15"                                 ? EightBitSet::Latin9
                       : codeset == "ISO-8859-1" || codeset == "ANSI_X3.4-1968" ? EightBitSet::Latin1
                                                                                : EightBitSet::Ascii;
   }
@@ -625,7 +625,6 @@ void Terminal::TakeBack() {
   // Restore() leaves the screen in place: it is the one shown before.
   Open(state.screen);
 }
-
 
 Key Terminal::WaitKey() {
   Present();

@@ -39,21 +39,21 @@ struct Pen {
 
 // The PC's 16 colours as a VGA shows them.
 constexpr std::array<std::array<int, 3>, 16> kPcRgb = {{{0, 0, 0},
-                                                         {0, 0, 170},
-                                                         {0, 170, 0},
-                                                         {0, 170, 170},
-                                                         {170, 0, 0},
-                                                         {170, 0, 170},
-                                                         {170, 85, 0},
-                                                         {170, 170, 170},
-                                                         {85, 85, 85},
-                                                         {85, 85, 255},
-                                                         {85, 255, 85},
-                                                         {85, 255, 255},
-                                                         {255, 85, 85},
-                                                         {255, 85, 255},
-                                                         {255, 255, 85},
-                                                         {255, 255, 255}}};
+                                                        {0, 0, 170},
+                                                        {0, 170, 0},
+                                                        {0, 170, 170},
+                                                        {170, 0, 0},
+                                                        {170, 0, 170},
+                                                        {170, 85, 0},
+                                                        {170, 170, 170},
+                                                        {85, 85, 85},
+                                                        {85, 85, 255},
+                                                        {85, 255, 85},
+                                                        {85, 255, 255},
+                                                        {255, 85, 85},
+                                                        {255, 85, 255},
+                                                        {255, 255, 85},
+                                                        {255, 255, 255}}};
 
 // The PC colour nearest to r, g, b.
 uint8_t NearestPcColour(int r, int g, int b) {
@@ -72,8 +72,8 @@ uint8_t NearestPcColour(int r, int g, int b) {
 uint8_t PcColourOf256(int n) {
   if (n < 16) {
     const uint8_t ansi = static_cast<uint8_t>(n & 7);
-    const uint8_t pc =
-        static_cast<uint8_t>(std::find(kAnsiOfPc.begin(), kAnsiOfPc.end(), ansi) - kAnsiOfPc.begin());
+    const uint8_t pc = static_cast<uint8_t>(std::find(kAnsiOfPc.begin(), kAnsiOfPc.end(), ansi) -
+                                            kAnsiOfPc.begin());
     return static_cast<uint8_t>(pc | (n & 8));
   }
   if (n < 232) {

@@ -117,8 +117,7 @@ void PutScreen(CellGrid& grid, const MapScreen& screen, int column, int row) {
       // Blink (foreground 16 or more) is left out: the renderer would show
       // it as a bright background, and a picture shows the cell as players
       // see it with blink off.
-      const uint8_t attribute =
-          static_cast<uint8_t>(((background & 7) << 4) | (foreground & 15));
+      const uint8_t attribute = static_cast<uint8_t>(((background & 7) << 4) | (foreground & 15));
       const size_t at = 2 * (static_cast<size_t>(row + y - 1) * static_cast<size_t>(grid.columns) +
                              static_cast<size_t>(column + x - 1));
       grid.cells[at] = screen.cellGlyph(x, y);
@@ -334,8 +333,8 @@ Picture RenderAtlas(int blockColumns, int blockRows, const AtlasStyle& style,
     return picture;
   }
   if (style.scale == 0) {
-    picture.error = PictureTooLarge(int64_t{blockColumns} * kScreenColumns,
-                                    int64_t{blockRows} * kScreenRows);
+    picture.error =
+        PictureTooLarge(int64_t{blockColumns} * kScreenColumns, int64_t{blockRows} * kScreenRows);
     if (!picture.error.empty()) return picture;
     if (!style.labels) return RenderCellAtlas(blockColumns, blockRows, source);
   }
@@ -409,8 +408,8 @@ Picture RenderAtlas(int blockColumns, int blockRows, const AtlasStyle& style,
           // Blink is off in a picture: the foreground as it is, on its background.
           const Rgb fore = PcColourRgb(static_cast<uint8_t>(screen->cellForeground(x, y)) & 15);
           const Rgb back = PcColourRgb(static_cast<uint8_t>(screen->cellBackground(x, y)) & 7);
-          const uint8_t* share = &coverage[screen->cellGlyph(x, y) * perGlyph +
-                                           static_cast<size_t>(j * cellWidth)];
+          const uint8_t* share =
+              &coverage[screen->cellGlyph(x, y) * perGlyph + static_cast<size_t>(j * cellWidth)];
           for (int i = 0; i < cellWidth; ++i) {
             const int a = share[i];
             auto mix = [a](uint8_t f, uint8_t b) {

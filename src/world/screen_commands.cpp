@@ -216,8 +216,8 @@ int AtlasCommand(const std::string& dataDirectory, const std::string& file,
                   tooLarge + "; --scale draws it smaller");
   }
   std::vector<MapScreen> screens(static_cast<size_t>(blockColumns));
-  const Picture picture = RenderAtlas(
-      blockColumns, blockRows, style, [&](int row, std::vector<AtlasBlock>& blocks) {
+  const Picture picture =
+      RenderAtlas(blockColumns, blockRows, style, [&](int row, std::vector<AtlasBlock>& blocks) {
         for (int column = 0; column < blockColumns; ++column) {
           const int block = BlockNumber(left + column, top + row);
           AtlasBlock& shown = blocks[static_cast<size_t>(column)];

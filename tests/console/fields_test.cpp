@@ -225,24 +225,29 @@ TEST_F(FieldsTest, TextEditingKeys) {
        {kEnd, Char(12), Char(9), Char('x'), kEnter},
        "Daggerx",
        true},
-      {"Ctrl+Z not taken", "Dagger", 30, true, {kEnd, Char(26), Char('x'), kEnter}, "Daggerx", true},
-      {"glyphs taken",
-       "x",
-       30,
-       true,
-       Typed("\x01" "a\x03" "b\x19!"),
-       "\x01" "a\x03" "b\x19!",
-       true},
-      // A paste is typed in: its first line, without controls.
-      {"a paste replaces as typing does", "Dagger", 30, true, Pasted("Sword\r\nQ"), "Sword", true},
-      {"a paste after moving inserts",
+      {"Ctrl+Z not taken",
        "Dagger",
        30,
        true,
-       Pasted(" of Doom", {kEnd}),
-       "Dagger of Doom",
+       {kEnd, Char(26), Char('x'), kEnter},
+       "Daggerx",
        true},
-      {"a paste's controls dropped", "", 30, true, Pasted("a\tb\x0c" "c\x1b[2Jd"), "abc[2Jd", true},
+      {"glyphs taken", "x", 30, true,
+       Typed("\x01"
+             "a\x03"
+             "b\x19!"),
+       "\x01"
+       "a\x03"
+       "b\x19!",
+       true},
+      // A paste is typed in: its first line, without controls.
+      {"a paste replaces as typing does", "Dagger", 30, true, Pasted("Sword\r\nQ"), "Sword", true},
+      {"a paste after moving inserts", "Dagger", 30, true, Pasted(" of Doom", {kEnd}),
+       "Dagger of Doom", true},
+      {"a paste's controls dropped", "", 30, true,
+       Pasted("a\tb\x0c"
+              "c\x1b[2Jd"),
+       "abc[2Jd", true},
       {"a paste, then Esc", "Dagger", 30, true, Pasted("Sword", {}, {kEsc}), "Dagger", false},
   };
   for (const TextCase& c : cases) {

@@ -3,6 +3,7 @@
 // and gives it back.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -157,6 +158,36 @@ TEST_F(ScreenEditorE2e, AFallbackEditorIsNamedAndItsModesAreNotKept) {
   EXPECT_EQ(end.c_lflag, start.c_lflag);
   EXPECT_EQ(end.c_iflag, start.c_iflag);
   EXPECT_EQ(end.c_oflag, start.c_oflag);
+}
+
+// k2cfg ended by a signal while the operator's editor runs: the editor is
+// ended first (SIGHUP, as a closing terminal would), so that it never keeps
+// reading the keys meant for the shell, and then the terminal is given back.
+TEST_F(ScreenEditorE2e, AnEndingSignalEndsTheOperatorsEditorFirst) {
+  const std::string editor = dir.File("EDIT");
+  e2e::WriteWholeFile(editor, "#!/bin/sh\ntrap 'echo hup > \"" + dir.File("HUP.LOG") +
+                                  "\"; exit 1' HUP\necho up > \"" + dir.File("UP.LOG") +
+                                  "\"\nwhile :; do sleep 0.05; done\n");
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  Start();
+  k2->Send("G");
+  ASSERT_TRUE(k2->WaitForText("(A) Path to favorite text editor:")) << k2->Dump();
+  k2->Send("A");
+  k2->Send(editor);
+  k2->Send(keys::kEnter);
+  ASSERT_TRUE(k2->WaitForText(editor)) << k2->Dump();
+  k2->Send("Q");
+  ASSERT_TRUE(k2->WaitUntil(PtySession::MainMenuShown)) << k2->Dump();
+  OpenBlockOne();
+  k2->Send("e");
+  ASSERT_TRUE(k2->WaitUntil([&](const e2e::VtScreen&) { return e2e::Exists(dir.File("UP.LOG")); }))
+      << k2->Dump();
+  const size_t before = k2->output().size();
+  k2->Signal(SIGTERM);
+  EXPECT_EQ(k2->WaitExit(), 128 + SIGTERM);
+  EXPECT_TRUE(e2e::Exists(dir.File("HUP.LOG")));
+  EXPECT_NE(k2->output().find("\x1b[?1049l", before), std::string::npos);
+  EXPECT_FALSE(k2->screen().AltScreen());
 }
 
 // The mouse in the world and screen editors: reporting is on only while

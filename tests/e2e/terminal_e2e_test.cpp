@@ -125,6 +125,74 @@ TEST(Terminal, DumbTerminalIsRefused) {
   EXPECT_FALSE(e2e::Exists(dir.File("GAME.DAT")));
 }
 
+// A paste at the main menu is no keys ("Try" holds R for Reset Game, and
+// "y" would answer its question): it is dropped whole with one bell. The
+// terminal brackets pastes while the program has it, and no longer after.
+TEST(Terminal, APasteAtTheMenuRunsNothing) {
+  TempDir dir;
+  e2e::WriteWholeFile(dir.File("TRADER.DAT"), std::string(100, 'p'));
+  e2e::WriteWholeFile(dir.File("UPDATE.TMP"), std::string(10, 'u'));
+  PtySession k2(PtySession::InDirectory(dir.path()));
+  ASSERT_TRUE(k2.PassToMainMenu()) << k2.Dump();
+  EXPECT_NE(k2.output().find("\x1b[?2004h"), std::string::npos);
+  EXPECT_NE(k2.output().find("\x1b[?1036h"), std::string::npos);
+  const int bells = k2.screen().Bells();
+  k2.Send("\x1b[200~Try your luck at the Tollgate\r\nyes\x1b[201~");
+  ASSERT_TRUE(k2.WaitUntil([&](const e2e::VtScreen& s) { return s.Bells() == bells + 1; }))
+      << k2.Dump();
+  // The menu still waits: Q quits, nothing was reset.
+  k2.Send("Q");
+  EXPECT_EQ(k2.WaitExit(), 0) << k2.Dump();
+  EXPECT_EQ(k2.screen().Bells(), bells + 1);
+  EXPECT_TRUE(e2e::Exists(dir.File("TRADER.DAT")));
+  EXPECT_TRUE(e2e::Exists(dir.File("UPDATE.TMP")));
+  const std::string& out = k2.output();
+  EXPECT_GT(out.rfind("\x1b[?2004l"), out.rfind("\x1b[?2004h"));
+  EXPECT_GT(out.rfind("\x1b[?1036l"), out.rfind("\x1b[?1036h"));
+}
+
+// Ctrl+Z typed at the menu stops the program as the shell's Ctrl+Z does;
+// the shell's kill %1 (SIGTERM, then SIGCONT to a stopped job) then ends it
+// without a fg first, and without taking the terminal from the shell again.
+TEST(Terminal, CtrlZTypedSuspendsAndAKillEndsTheStoppedProgram) {
+  TempDir dir;
+  e2e::SessionOptions options = PtySession::InDirectory(dir.path());
+  options.jobControl = true;
+  PtySession k2(options);
+  ASSERT_TRUE(k2.PassToMainMenu()) << k2.Dump();
+  k2.Send("\x1a");
+  ASSERT_TRUE(k2.WaitStopped()) << k2.Dump();
+  k2.WaitUntil([](const e2e::VtScreen& s) { return !s.AltScreen(); });
+  ExpectGivenBack(k2);
+  const size_t mark = k2.output().size();
+  k2.Signal(SIGTERM);
+  k2.Signal(SIGCONT);
+  EXPECT_EQ(k2.WaitExit(), 128 + SIGTERM);
+  ExpectGivenBack(k2);
+  EXPECT_EQ(k2.output().find("\x1b[?1049h", mark), std::string::npos);
+}
+
+// An xterm without UTF-8 under LC_ALL=C: asked once, it shows the glyphs as
+// 8-bit characters; no UTF-8 and no C1 control byte is sent after the probe.
+TEST(Terminal, AnEightBitTerminalGetsNoUtf8) {
+  TempDir dir;
+  e2e::SessionOptions options = PtySession::InDirectory(dir.path());
+  options.eightBitTerminal = true;
+  PtySession k2(options);
+  ASSERT_TRUE(k2.PassToMainMenu()) << k2.Dump();
+  const std::string& out = k2.output();
+  const size_t probe = out.find("\x1b[6n");
+  ASSERT_NE(probe, std::string::npos);
+  for (size_t i = probe; i < out.size(); ++i) {
+    const uint8_t b = static_cast<uint8_t>(out[i]);
+    ASSERT_FALSE(b >= 0x80 && b < 0xA0) << "byte " << i << ": " << int(b);
+  }
+  // The menu's marker, a check mark, as a "v".
+  EXPECT_EQ(out.find("\xe2\x88\x9a"), std::string::npos);
+  k2.Send("Q");
+  EXPECT_EQ(k2.WaitExit(), 0) << k2.Dump();
+}
+
 TEST(Terminal, HangUpEndsTheProgramWithoutSuccess) {
   TempDir dir;
   PtySession k2(PtySession::InDirectory(dir.path()));

@@ -66,7 +66,8 @@ void VtScreen::Feed(std::string_view bytes) {
 std::string VtScreen::TakeReplies() {
   std::string replies;
   char buffer[256];
-  for (size_t n; (n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;) replies.append(buffer, n);
+  for (size_t n; (n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;)
+    replies.append(buffer, n);
   return replies;
 }
 

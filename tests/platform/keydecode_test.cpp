@@ -108,14 +108,18 @@ TEST(KeyDecoder, SequencesGiveThePcKeys) {
       {"a paste's second line and controls dropped",
        "\x1b[200~a\tb\x1b[Ac\r\nQ\x03y\x1b[201~",
        {Extended(scan::kPasteStart), Char('a'), Char('b'), Char('c'), Extended(scan::kPasteEnd)}},
-      {"UTF-8 in a paste", "\x1b[200~\xc3\xa9\x1b[201~",
+      {"UTF-8 in a paste",
+       "\x1b[200~\xc3\xa9\x1b[201~",
        {Extended(scan::kPasteStart), Char(0x82), Extended(scan::kPasteEnd)}},
       {"a paste's end alone is nothing", "\x1b[201~x", {Char('x')}},
       // xterm's 8-bit meta (Alt held sets the top bit) gives characters, not
       // Alt keys: Alt+1 is "\xb1" (plus-minus), Alt+Z "\xfa" (u acute). The
       // terminal is asked for the ESC form instead (ESC 1, ESC z).
       {"8-bit meta gives characters", "\xc2\xb1\xc3\xba", {Char(0xF1), Char(0xA3)}},
-      {"Alt as ESC", "\x1b" "1\x1bz", {Extended(scan::kAlt1), Extended(scan::kAltZ)}},
+      {"Alt as ESC",
+       "\x1b"
+       "1\x1bz",
+       {Extended(scan::kAlt1), Extended(scan::kAltZ)}},
       // The answer to the start's probe, come late, is no F3.
       {"a late cursor position report", "\x1b[2;3R\x1b[1;2R", {Extended(61)}},
   };

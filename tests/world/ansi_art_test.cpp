@@ -97,13 +97,22 @@ TEST(AnsiImport, ArtBecomesTheCellsGlyphsAndColours) {
       {"a broken sequence draws nothing", "\x1b[12", 1, 1, kBlank},
       {"rows below 20 are cut off", std::string(20, '\n') + "Z", 1, 20, kBlank},
       // Wider art: the top-left 80 x 20 cells, each line at the width SAUCE names.
-      {"a 160-column line is not folded", row80 + std::string(80, 'y') + "Z\x1a" + Sauce(0, 160),
-       1, 2, {'Z', 7, 0}},
-      {"a 160-column line's first 80 cells", row80 + std::string(80, 'y') + "\x1a" + Sauce(0, 160),
-       80, 1, {'x', 7, 0}},
+      {"a 160-column line is not folded",
+       row80 + std::string(80, 'y') + "Z\x1a" + Sauce(0, 160),
+       1,
+       2,
+       {'Z', 7, 0}},
+      {"a 160-column line's first 80 cells",
+       row80 + std::string(80, 'y') + "\x1a" + Sauce(0, 160),
+       80,
+       1,
+       {'x', 7, 0}},
       {"a SAUCE width of 0 is 80", row80 + "Z\x1a" + Sauce(0, 0), 1, 2, {'Z', 7, 0}},
-      {"binary text: glyph and attribute pairs", "A\x1f" + std::string(318, ' ') + "B\x4e\x1a" +
-       Sauce(0, 0, 5, 80), 1, 2, {'B', 14, 4}},
+      {"binary text: glyph and attribute pairs",
+       "A\x1f" + std::string(318, ' ') + "B\x4e\x1a" + Sauce(0, 0, 5, 80),
+       1,
+       2,
+       {'B', 14, 4}},
       {"binary text: bit 7 blinks", "C\x8c\x1a" + Sauce(0, 0, 5, 40), 1, 1, {'C', 28, 0}},
       // Reverse video swaps the colours; the intensity stays with the foreground.
       {"reverse video", "\x1b[1;33;44;7mA", 1, 1, {'A', 9, 6}},
@@ -392,7 +401,9 @@ TEST_F(ScreenCommandsTest, AWholeWorldAtOnePixelPerCellWithLabels) {
   WriteWorld(worldRecord);
   int code = -1;
   std::string err = Run(
-      [&] { return world::AtlasCommand(dir.path(), File("w.png"), world::AtlasStyle{1, false}); },
+      [&] {
+        return world::AtlasCommand(dir.path(), File("w.png"), world::AtlasStyle{1, false});
+      },
       code);
   ASSERT_EQ(code, 0) << err;
   Pixels pixels = Decode(testing_support::ReadBytes(File("w.png")));
@@ -412,7 +423,9 @@ TEST_F(ScreenCommandsTest, AWholeWorldAtOnePixelPerCellWithLabels) {
   // Labels: the grid on each block's top and left edges, the number and
   // name in white on black below the top edge.
   err = Run(
-      [&] { return world::AtlasCommand(dir.path(), File("l.png"), world::AtlasStyle{2, true}); },
+      [&] {
+        return world::AtlasCommand(dir.path(), File("l.png"), world::AtlasStyle{2, true});
+      },
       code);
   ASSERT_EQ(code, 0) << err;
   pixels = Decode(testing_support::ReadBytes(File("l.png")));
