@@ -115,7 +115,7 @@ void WriteTab() {
 // colour code. What it carries out is IsPrinterControl's list.
 void PutChar(uint8_t ch) {
   static_assert(IsPrinterControl(kFormFeed) && IsPrinterControl(kTab) &&
-                IsPrinterControl(kEscape) && IsPrinterControl(kBell) &&
+                IsPrinterControl(kEscapeByte) && IsPrinterControl(kBell) &&
                 IsPrinterControl(kBackspace) && IsPrinterControl(kCarriageReturn) &&
                 IsPrinterControl(10));
   if (ch == kFormFeed) {
