@@ -148,10 +148,15 @@ void DumpFields(Output& out, FieldTable table, const uint8_t* record) {
       out << ValueText(record, field) << "\n";
       continue;
     }
+    // A flat array ends with its last value that is not 0: the ones after
+    // it read back as 0.
+    int last = field.count;
+    if (field.columns == 0)
+      while (last > 0 && common::NumberAt(record, field, last) == 0) --last;
     std::string line = field.columns > 0 ? "[\n  [" : "[";
-    for (int index = 1; index <= field.count; ++index) {
+    for (int index = 1; index <= last; ++index) {
       line += ValueText(record, field, index);
-      if (index == field.count) break;
+      if (index == last) break;
       if (field.columns > 0 && index % field.columns == 0)
         line += "],\n  [";
       else
@@ -442,11 +447,24 @@ class Loader {
     const auto* array = node.as_array();
     const int rows = field.columns > 0 ? field.count / field.columns : 1;
     const int perRow = field.columns > 0 ? field.columns : field.count;
-    const std::string shape =
-        field.columns > 0 ? Number(rows) + " rows of " + Number(perRow) : Number(field.count);
-    const int outer = field.columns > 0 ? rows : field.count;
-    if (array == nullptr || static_cast<int>(array->size()) != outer) {
-      Fault(node.source(), name + ": an array of " + shape + " values is wanted");
+    // A flat array may stop early: the values after its last one are 0.
+    if (field.columns == 0) {
+      if (array == nullptr || static_cast<int>(array->size()) > field.count) {
+        Fault(node.source(),
+              name + ": an array of at most " + Number(field.count) + " values is wanted");
+        return;
+      }
+      for (int index = 1; index <= field.count; ++index) {
+        if (index <= static_cast<int>(array->size()))
+          Value((*array)[static_cast<size_t>(index - 1)], field, index, record, name, index);
+        else
+          common::SetNumberAt(record, field, index, 0);
+      }
+      return;
+    }
+    if (array == nullptr || static_cast<int>(array->size()) != rows) {
+      Fault(node.source(), name + ": an array of " + Number(rows) + " rows of " + Number(perRow) +
+                               " values is wanted");
       return;
     }
     for (int row = 0; row < rows; ++row) {

@@ -172,6 +172,8 @@ TEST_F(GameText, ABadDocumentIsRefusedWholeWithThePlaceOfEveryProblem) {
     std::string message;  // the first line on standard error
   };
   const std::string fortyOne(41, 'x');
+  std::string hundredZeros = "0";
+  for (int k = 2; k <= 100; ++k) hundredZeros += ", 0";
   const Case cases[] = {
       {"[items.5]\ngoldValue = 3000000000\n",
        "bad.toml:2:13: items[5].goldValue: 3000000000 does not fit the field (-2147483648 to "
@@ -189,8 +191,8 @@ TEST_F(GameText, ABadDocumentIsRefusedWholeWithThePlaceOfEveryProblem) {
       {"[players.9]\n", "bad.toml:1:10: players: no account '9' (1 to 4)"},
       {"[players.1]\nisOnNow = 256\n",
        "bad.toml:2:11: players[1].isOnNow: 256 does not fit the field (0 to 255)"},
-      {"[players.1]\nitemCounts = [1, 2]\n",
-       "bad.toml:2:14: players[1].itemCounts: an array of 99 values is wanted"},
+      {"[players.1]\nitemCounts = [" + hundredZeros + "]\n",
+       "bad.toml:2:14: players[1].itemCounts: an array of at most 99 values is wanted"},
       {"[world]\nblockMap = [[1]]\n",
        "bad.toml:2:12: world.blockMap: an array of 20 rows of 80 values is wanted"},
       {"[world]\nreserved5835 = \"12\"\n",
