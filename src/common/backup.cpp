@@ -2,33 +2,41 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
+#include <ctime>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/files.h"
 #include "common/format.h"
-#include "platform/clock.h"
 #include "platform/directory.h"
 #include "platform/fd_guard.h"
 #include "platform/share.h"
+#include "platform/signals.h"
 
 namespace common {
 namespace {
 
 struct BackupState {
   std::string dataDirectory;
-  std::string folder;          // "" until the first copy made it
-  std::set<std::string> done;  // upper-case names copied (or tried) this session
-  bool problemNoted = false;
-  std::optional<std::string> problem;  // noted, not yet shown
+  std::string folder;                 // "" until the first copy made it
+  std::string folderName;             // its name in backup/
+  int root = -1;                      // backup/, opened by the first copy
+  int session = -1;                   // the session's folder
+  bool off = false;                   // backup/ is a symbolic link
+  std::set<std::string> done;         // upper-case names copied (or tried) this session
+  std::string cause;                  // the cause told already ("" none)
+  std::vector<std::string> problems;  // noted, not yet taken
 };
 BackupState state;
 
@@ -40,6 +48,17 @@ constexpr platform::ShareMode kBackupReads[] = {
     {platform::ShareAccess::Read, platform::ShareDeny::None},
     {platform::ShareAccess::Read, platform::ShareDeny::Compatibility},
 };
+
+// Why a copy was not made: a DOS code, with errno when the system gave one.
+struct Failure {
+  int dosError = 0;
+  int error = 0;
+  bool linked = false;  // backup/ is a symbolic link: backups are off
+};
+
+Failure FromErrno(int error) {
+  return {platform::DosErrorFromErrno(error), error};
+}
 
 bool IsDataFileName(const std::string& upper) {
   for (std::string_view name : {"GAME.DAT", "ITEMS.DAT", "WORLD.DAT", "MAP.DAT", "TRADER.DAT"})
@@ -54,70 +73,201 @@ bool IsDataFileName(const std::string& upper) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// "2026-12-14_093005" or "2026-12-14_093005-2": a session folder's name.
-bool IsSessionFolderName(const std::string& name) {
-  static constexpr std::string_view kShape = "dddd-dd-dd_dddddd";
-  if (name.size() != kShape.size() && name.size() != kShape.size() + 2) return false;
-  for (size_t i = 0; i < kShape.size(); ++i) {
+bool Matches(std::string_view name, std::string_view shape) {
+  if (name.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
     const bool digit = name[i] >= '0' && name[i] <= '9';
-    if (kShape[i] == 'd' ? !digit : name[i] != kShape[i]) return false;
+    if (shape[i] == 'd' ? !digit : name[i] != shape[i]) return false;
   }
-  return name.size() == kShape.size() ||
-         (name[kShape.size()] == '-' && name[kShape.size() + 1] >= '2' &&
-          name[kShape.size() + 1] <= '9');
+  return true;
 }
 
-// Deletes the oldest session folders of root but current until kept remain.
-void Rotate(const std::string& root, const std::string& current) {
-  std::vector<std::string> sessions;
-  if (DIR* dir = opendir(root.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
+// A folder this program made, in the order of making: the older shape
+// ("2026-12-14_093005", "-2" on for a second one) first, by name; then the
+// numbered ones by number.
+struct Folder {
+  bool numbered = false;
+  long sequence = 0;
+  std::string name;
+  bool operator<(const Folder& other) const {
+    if (numbered != other.numbered) return !numbered;
+    if (numbered) return sequence < other.sequence;
+    return name < other.name;
+  }
+};
+
+std::optional<Folder> SessionFolder(const std::string& name) {
+  static constexpr std::string_view kNumbered = "dddddd_dddd-dd-dd_ddddddZ";
+  static constexpr std::string_view kOlder = "dddd-dd-dd_dddddd";
+  if (Matches(name, kNumbered)) return Folder{true, std::stol(name.substr(0, 6)), name};
+  if (Matches(name, kOlder) ||
+      (name.size() == kOlder.size() + 2 && Matches(name.substr(0, kOlder.size()), kOlder) &&
+       name[kOlder.size()] == '-' && name.back() >= '2' && name.back() <= '9')) {
+    return Folder{false, 0, name};
+  }
+  return std::nullopt;
+}
+
+// The session folders in root (real folders, never a link), oldest first.
+std::vector<Folder> Folders(int root) {
+  std::vector<Folder> folders;
+  const int listing = openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return folders;
+  DIR* dir = fdopendir(listing);
+  if (dir == nullptr) {
+    close(listing);
+    return folders;
+  }
+  while (dirent* entry = readdir(dir)) {
+    const std::optional<Folder> folder = SessionFolder(entry->d_name);
+    struct stat info {};
+    if (folder && fstatat(root, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(info.st_mode)) {
+      folders.push_back(*folder);
+    }
+  }
+  closedir(dir);
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+// The entry of folder (in root) that is a copy of the data file upper, by
+// any letter case; "" when none.
+std::string CopyIn(int root, const std::string& folder, const std::string& upper,
+                   struct stat& info) {
+  platform::FdGuard fd{
+      openat(root, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  if (fd.fd < 0) return "";
+  DIR* dir = fdopendir(fd.fd);
+  if (dir == nullptr) return "";
+  fd.fd = -1;
+  std::string found;
+  while (dirent* entry = readdir(dir)) {
+    if (UpperText(entry->d_name) != upper) continue;
+    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// Keeps the newest kBackupVersionsKept distinct versions of the data file
+// upper (copies that are one file through hard links are one version),
+// then deletes emptied folders from the oldest on.
+void Rotate(const std::string& upper) {
+  const std::vector<Folder> folders = Folders(state.root);
+  std::set<std::pair<dev_t, ino_t>> kept;
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+    struct stat info {};
+    const std::string name = CopyIn(state.root, folder->name, upper, info);
+    if (name.empty()) continue;
+    const std::pair<dev_t, ino_t> version{info.st_dev, info.st_ino};
+    if (kept.count(version) != 0) continue;
+    if (kept.size() < static_cast<size_t>(kBackupVersionsKept)) {
+      kept.insert(version);
+      continue;
+    }
+    platform::FdGuard fd{
+        openat(state.root, folder->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (fd.fd >= 0) (void)unlinkat(fd.fd, name.c_str(), 0);
+  }
+  for (const Folder& folder : folders) {
+    if (folder.name == state.folderName) break;
+    if (unlinkat(state.root, folder.name.c_str(), AT_REMOVEDIR) != 0) break;  // holds something
+  }
+}
+
+// Opens backup/ and makes the session's folder on the first copy.
+Failure OpenFolder() {
+  if (state.session >= 0) return {};
+  if (state.off) return {5, 0, true};
+  const std::string root = state.dataDirectory + "backup";
+  const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  if (state.root < 0) {
+    state.root = open(root.c_str(), flags);
+    if (state.root < 0 && errno == ENOENT) {
+      if (mkdir(root.c_str(), 0777) != 0 && errno != EEXIST) return FromErrno(errno);
+      state.root = open(root.c_str(), flags);
+    }
+    if (state.root < 0) {
+      const int error = errno;
       struct stat info {};
-      // Only folders this program makes; a link is never followed.
-      if (IsSessionFolderName(name) && lstat((root + name).c_str(), &info) == 0 &&
-          S_ISDIR(info.st_mode)) {
-        sessions.push_back(name);
+      if (lstat(root.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        state.off = true;
+        return {5, 0, true};
       }
+      return FromErrno(error);
     }
-    closedir(dir);
   }
-  std::sort(sessions.begin(), sessions.end());
-  size_t count = sessions.size();
-  for (const std::string& name : sessions) {
-    if (count <= static_cast<size_t>(kBackupSessionsKept)) break;
-    if (name == current) continue;
-    std::error_code ignored;
-    std::filesystem::remove_all(root + name, ignored);
-    --count;
+  long sequence = 0;
+  for (const Folder& folder : Folders(state.root))
+    if (folder.numbered) sequence = std::max(sequence, folder.sequence);
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  // Another session may take a number at the same moment: the next one then.
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string name =
+        BackupFolderName(static_cast<int>(++sequence % 1000000), utc.tm_year + 1900, utc.tm_mon + 1,
+                         utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    if (mkdirat(state.root, name.c_str(), 0777) != 0) {
+      if (errno == EEXIST) continue;
+      return FromErrno(errno);
+    }
+    state.session = openat(state.root, name.c_str(), flags);
+    if (state.session < 0) return FromErrno(errno);
+    state.folderName = name;
+    state.folder = root + "/" + name + "/";
+    return {};
   }
+  return {5, EEXIST};
 }
 
-// Makes the session's folder on the first copy; 0 or the DOS error.
-int MakeFolder() {
-  if (!state.folder.empty()) return 0;
-  const std::string root = state.dataDirectory + "backup/";
-  if (mkdir(root.c_str(), 0777) != 0 && errno != EEXIST) return platform::DosErrorFromErrno(errno);
-  const platform::TimeOfDay now = platform::TheClock().Now();
-  const std::string name =
-      BackupFolderName(now.year, now.month, now.day, now.hour, now.minute, now.second);
-  // A session started within the same second as another gets "-2" on.
-  for (int n = 1; n <= 9; ++n) {
-    const std::string candidate = n == 1 ? name : name + "-" + std::to_string(n);
-    if (mkdir((root + candidate).c_str(), 0777) == 0) {
-      state.folder = root + candidate + "/";
-      Rotate(root, candidate);
-      return 0;
-    }
-    if (errno != EEXIST) return platform::DosErrorFromErrno(errno);
+// Whether the files open as a and b hold the same bytes (b's length known).
+bool SameBytes(int a, int b, off_t length) {
+  std::vector<uint8_t> left(kCopyBlock), right(kCopyBlock);
+  for (off_t at = 0; at < length;) {
+    const ssize_t got = pread(a, left.data(), left.size(), at);
+    if (got <= 0) return false;
+    const ssize_t other = pread(b, right.data(), static_cast<size_t>(got), at);
+    if (other != got || std::memcmp(left.data(), right.data(), static_cast<size_t>(got)) != 0)
+      return false;
+    at += got;
   }
-  return 5;
+  uint8_t beyond = 0;
+  return pread(a, &beyond, 1, length) == 0;
 }
 
-// Writes all of in, from its byte 0, to out; 0 or the DOS error. The
-// position of in is left alone.
+// Links name in the session's folder to the newest copy kept of the same
+// file when it holds the same bytes as in; true when linked.
+bool LinkToSameVersion(int in, const std::string& name, const struct stat& source) {
+  const std::string upper = UpperText(name);
+  const std::vector<Folder> folders = Folders(state.root);
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+    if (folder->name == state.folderName) continue;
+    struct stat info {};
+    const std::string found = CopyIn(state.root, folder->name, upper, info);
+    if (found.empty()) continue;
+    if (info.st_size != source.st_size || (info.st_mode & 07777) != (source.st_mode & 07777))
+      return false;
+    platform::FdGuard older{
+        openat(state.root, folder->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (older.fd < 0) return false;
+    platform::FdGuard copy{openat(older.fd, found.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    if (copy.fd < 0 || !SameBytes(in, copy.fd, info.st_size)) return false;
+    return linkat(older.fd, found.c_str(), state.session, name.c_str(), 0) == 0;
+  }
+  return false;
+}
+
+// Writes all of in, from its byte 0, to out: shares the blocks where the
+// file system can, else lets the kernel copy, else copies here. 0 or errno.
+// The position of in is left alone.
 int CopyData(int in, int out) {
-  // The kernel copies (or shares the blocks) without a trip through here.
+  if (ioctl(out, FICLONE, in) == 0) return 0;
   off_t offset = 0;
   for (;;) {
     const ssize_t n = copy_file_range(in, &offset, out, nullptr, 1 << 30, 0);
@@ -125,18 +275,18 @@ int CopyData(int in, int out) {
     if (n > 0) continue;
     if (errno == EINTR) continue;
     if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
-    return errno == EIO ? 100 : platform::DosErrorFromErrno(errno);
+    return errno;
   }
   std::vector<uint8_t> block(kCopyBlock);
   for (;;) {
     const ssize_t got = pread(in, block.data(), block.size(), offset);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return 100;
+    if (got < 0) return errno;
     if (got == 0) return 0;
     for (ssize_t done = 0; done < got;) {
       const ssize_t put = write(out, block.data() + done, static_cast<size_t>(got - done));
       if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return put < 0 ? platform::DosErrorFromErrno(errno) : 101;
+      if (put <= 0) return put < 0 ? errno : ENOSPC;
       done += put;
     }
     offset += got;
@@ -148,29 +298,61 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Copies what in holds into the session's folder as name; 0 or the DOS error.
-int CopyIntoFolder(int in, const std::string& name) {
-  if (int made = MakeFolder()) return made;
-  const std::string target = state.folder + name;
-  platform::FdGuard out{
-      open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
-  if (out.fd < 0) return platform::DosErrorFromErrno(errno);
-  int dosError = CopyData(in, out.fd);
-  if (close(out.fd) != 0 && dosError == 0) dosError = 101;
-  out.fd = -1;
-  if (dosError != 0) unlink(target.c_str());  // a part of the file is no copy of it
-  return dosError;
+// Copies what in holds into the session's folder as name.
+Failure CopyIntoFolder(int in, const std::string& name) {
+  if (Failure failure = OpenFolder(); failure.dosError != 0) return failure;
+  struct stat source {};
+  if (fstat(in, &source) != 0) return FromErrno(errno);
+  // Under a temporary name until whole; what ends the program waits.
+  platform::HoldEndingSignals();
+  struct Release {
+    ~Release() { platform::ReleaseEndingSignals(); }
+  } release;
+  if (LinkToSameVersion(in, name, source)) {
+    Rotate(UpperText(name));
+    return {};
+  }
+  const std::string temporary = "." + name + ".part";
+  (void)unlinkat(state.session, temporary.c_str(), 0);  // left by a run that was killed
+  platform::FdGuard out{openat(state.session, temporary.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
+  if (out.fd < 0) return FromErrno(errno);
+  int error = CopyData(in, out.fd);
+  if (error == 0 && fchmod(out.fd, source.st_mode & 07777) != 0) error = errno;
+  if (error == 0 && fdatasync(out.fd) != 0 && errno != EINVAL) error = errno;
+  if (close(std::exchange(out.fd, -1)) != 0 && error == 0) error = errno;
+  if (error == 0 && renameat(state.session, temporary.c_str(), state.session, name.c_str()) != 0)
+    error = errno;
+  if (error != 0) {
+    (void)unlinkat(state.session, temporary.c_str(), 0);  // a part of the file is no copy of it
+    return FromErrno(error);
+  }
+  Rotate(UpperText(name));
+  return {};
 }
 
-void NoteProblem(const std::string& name, int dosError) {
-  if (state.problemNoted) return;
-  state.problemNoted = true;
-  state.problem = "Could not back up " + name + " (" + ErrorText(dosError) + ").";
+void NoteProblem(const std::string& name, const Failure& failure) {
+  std::string cause;
+  if (failure.linked) {
+    cause = "Backups are off: " + state.dataDirectory + "backup is a symbolic link.";
+  } else {
+    cause = ErrorText(failure.dosError);
+    if (failure.error != 0) cause += ": " + std::string(std::strerror(failure.error));
+  }
+  if (cause != state.cause) {
+    state.cause = cause;
+    state.problems.push_back(failure.linked ? cause
+                                            : "Could not back up " + name + " (" + cause + ").");
+    if (!failure.linked) return;
+  }
+  state.problems.push_back(name + " was changed without a copy.");
 }
 
 }  // namespace
 
 void StartBackupSession(const std::string& dataDirectory) {
+  if (state.session >= 0) close(state.session);
+  if (state.root >= 0) close(state.root);
   state = BackupState{};
   state.dataDirectory = dataDirectory;
 }
@@ -192,7 +374,7 @@ void BackUpOpenedFile(const std::string& path, int fd, BackupNeed need) {
   if (need == BackupNeed::None) return;
   const std::string name = BaseName(path);
   if (!state.done.insert(UpperText(name)).second || need == BackupNeed::NothingThere) return;
-  if (int dosError = CopyIntoFolder(fd, name)) NoteProblem(name, dosError);
+  if (Failure failure = CopyIntoFolder(fd, name); failure.dosError != 0) NoteProblem(name, failure);
 }
 
 void BackUpBeforeDeleting(const std::string& path) {
@@ -209,25 +391,25 @@ void BackUpBeforeDeleting(const std::string& path) {
   // later reset of the session may find it and copy it then.
   if (opened.fd < 0 && (opened.error == 2 || opened.error == 3 || opened.error == 5)) return;
   state.done.insert(upper);
-  if (opened.fd < 0) return NoteProblem(name, opened.error);
+  if (opened.fd < 0) return NoteProblem(name, {opened.error, 0, false});
   platform::FdGuard in{opened.fd};
-  if (int dosError = CopyIntoFolder(in.fd, name)) NoteProblem(name, dosError);
+  if (Failure failure = CopyIntoFolder(in.fd, name); failure.dosError != 0)
+    NoteProblem(name, failure);
 }
 
-std::optional<std::string> TakeBackupProblem() {
-  std::optional<std::string> problem = std::move(state.problem);
-  state.problem.reset();
-  return problem;
+std::vector<std::string> TakeBackupProblems() {
+  return std::exchange(state.problems, {});
 }
 
 const std::string& BackupFolder() {
   return state.folder;
 }
 
-std::string BackupFolderName(int year, int month, int day, int hour, int minute, int second) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d_%02d%02d%02d", year, month, day, hour, minute,
-                second);
+std::string BackupFolderName(int sequence, int year, int month, int day, int hour, int minute,
+                             int second) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%06d_%04d-%02d-%02d_%02d%02d%02dZ", sequence, year, month, day,
+                hour, minute, second);
   return text;
 }
 

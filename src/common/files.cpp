@@ -445,10 +445,13 @@ int RecordFile::Create(const std::string& name, size_t recordSize) {
 void RecordFile::BeginWriting() {
   if (backup_ != BackupNeed::None)
     BackUpOpenedFile(path_, fd_, std::exchange(backup_, BackupNeed::None));
-  if (!replacing_ || holding_) return;
+  // Held for records written in place too: a write past the size limit
+  // (`ulimit -f`) then fails with EFBIG and is reported, where its SIGXFSZ
+  // would end the program.
+  if (holding_) return;
   platform::HoldEndingSignals();
   holding_ = true;
-  if (replaceSeam != nullptr) replaceSeam();
+  if (replacing_ && replaceSeam != nullptr) replaceSeam();
 }
 
 bool RecordFile::KeepOldBytes(uint64_t end, int& errorOut) {

@@ -124,7 +124,7 @@ class RecordFile {
       const std::string&, size_t,
       const std::function<std::vector<uint8_t>(const std::vector<uint8_t>&, bool)>&);
   // Before the first byte of any write: the backup the open asked for, then
-  // (for a file written anew) the hold of the ending signals.
+  // the hold of the ending signals until the close.
   void BeginWriting();
   bool KeepOldBytes(uint64_t end, int& errorOut);
   void PutOldBytesBack();

@@ -37,10 +37,17 @@ void EraseMarker() {
   WriteRaw("\b ");
 }
 
-// A copy of a data file could not be made before a change: the operator
-// hears of it once, in a window over the screen that waits for a key.
-void ShowBackupProblem(const std::string& message) {
-  ShowProblem("BACKUP FAILED", {message, "", "The change was made without a copy.  Press a key."});
+// Copies of data files could not be made before a change: the operator
+// hears of it at the next key wait, in a window over the screen that waits
+// for a key: the cause once, and each file left without a copy.
+void ShowBackupProblems(std::vector<std::string> problems) {
+  if (problems.size() > 3) {
+    const size_t more = problems.size() - 2;
+    problems.resize(2);
+    problems.push_back("... and " + std::to_string(more) + " more changed without a copy.");
+  }
+  problems.push_back("The change went on.  Press a key.");
+  ShowProblem("BACKUP FAILED", problems);
 }
 
 // Nodes whose locks cannot be seen, and the like: told once, the same way.
@@ -87,7 +94,8 @@ uint8_t NextKey(bool mouse, bool paste = false) {
     keysState.pendingScan.reset();
     return scan;
   }
-  if (std::optional<std::string> problem = common::TakeBackupProblem()) ShowBackupProblem(*problem);
+  if (std::vector<std::string> problems = common::TakeBackupProblems(); !problems.empty())
+    ShowBackupProblems(std::move(problems));
   if (std::optional<std::string> notice = platform::TakeShareNotice())
     ShowShareNotice(*notice);
   for (;;) {

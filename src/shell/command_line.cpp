@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 
+#include "common/backup.h"
 #include "game/data_directory.h"
 #include "platform/directory.h"
 #include "shell/startup.h"
@@ -409,6 +410,8 @@ int RunWithoutTerminal(const CommandLine& line, std::FILE* out, std::FILE* err) 
   runningSettings = &line.settings;
   const int code = line.command->run(line.operands, out, err);
   runningSettings = nullptr;
+  for (const std::string& problem : common::TakeBackupProblems())
+    std::fprintf(err, "k2cfg: %s\n", problem.c_str());
   std::fflush(out);
   return code;
 }

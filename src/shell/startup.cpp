@@ -84,8 +84,8 @@ void QuitAndSave() {
   std::vector<std::string> shellLines = {"  Saving changes.  Thanks for using this product."};
   // No key is read after the last save: a failed copy of GAME.DAT is told
   // in the shell.
-  if (std::optional<std::string> problem = common::TakeBackupProblem())
-    shellLines.push_back("  " + *problem);
+  for (const std::string& problem : common::TakeBackupProblems())
+    shellLines.push_back("  " + problem);
   platform::StopProgram(0, std::move(shellLines));
 }
 

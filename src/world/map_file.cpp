@@ -146,6 +146,10 @@ void SaveScreen(int n) {
   common::RecordFile file;
   common::OpenForWritingOrStop(file, game::DataPath("MAP.DAT"), kMapScreenSize,
                                common::WriteOpen::InPlace, "opening MAP.DAT");
+  // A screen that holds these bytes already is not written (nor backed up).
+  MapScreen there;
+  if (file.Seek(int64_t{n} - 1) == 0 && file.Read(there.data()) == 0 && there.bytes == screen.bytes)
+    return;
   if (int code = file.Seek(int64_t{n} - 1)) common::RuntimeError(code, "seeking in MAP.DAT");
   if (int code = file.Write(screen.data())) common::RuntimeError(code, "writing MAP.DAT");
   if (int code = file.Close()) common::RuntimeError(code, "closing MAP.DAT");

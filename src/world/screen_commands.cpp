@@ -144,7 +144,9 @@ int ImportAnsiCommand(const std::string& dataDirectory, int n, const std::string
   if (!error.empty()) return Fail(error);
   MapScreen screen;
   if (int code = map.Read(screen.data())) return Fail("MAP.DAT cannot be read: " + Dos(code));
+  const MapScreen before = screen;
   const AnsiImport result = ImportAnsi(art, screen);
+  if (screen.bytes == before.bytes) return 0;  // nothing to write, nor to back up
   if (int code = map.Seek(n - 1)) return Fail("MAP.DAT cannot be written: " + Dos(code));
   if (int code = map.Write(screen.data())) return Fail("MAP.DAT cannot be written: " + Dos(code));
   if (int code = map.Close()) return Fail("MAP.DAT cannot be written: " + Dos(code));

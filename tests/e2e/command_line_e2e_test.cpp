@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +109,49 @@ TEST(CommandLineE2e, DataDirectoryGivenFromAnotherDirectory) {
       std::filesystem::path(options.program).parent_path().string() + "/";
   EXPECT_NE(programDirectory, cwd.path());
   EXPECT_FALSE(e2e::Exists(programDirectory + "GAME.DAT"));
+}
+
+}  // namespace
+
+namespace {
+
+// A command whose backup fails says so on standard error and goes on; one
+// that would leave MAP.DAT as it is writes nothing and copies nothing; a
+// size limit (`ulimit -f`) makes a failed copy, never a killed program or a
+// cut copy under MAP.DAT's name.
+TEST(CommandLineE2e, ABackupThatFailsIsToldOnStandardError) {
+  TempDir data;
+  const std::string map(2 * 11451, '\0');
+  e2e::WriteWholeFile(data / "MAP.DAT", map);
+  e2e::WriteWholeFile(data / "art.ans", "Hi");
+  e2e::WriteWholeFile(data / "backup", "a file");
+  const std::vector<std::string> import = {"-d", data.path(), "--import-ansi", "1", "art.ans"};
+
+  Finished f = RunWithoutTerminal(import, data.path());
+  EXPECT_EQ(f.code, 0);
+  EXPECT_EQ(f.err, "k2cfg: Could not back up MAP.DAT (Path not found: Not a directory).\n");
+  const std::string painted = e2e::ReadWholeFile(data / "MAP.DAT");
+  EXPECT_NE(painted, map);
+
+  std::filesystem::remove(data / "backup");
+  f = RunWithoutTerminal(import, data.path());
+  EXPECT_EQ(f.code, 0);
+  EXPECT_EQ(f.err, "");
+  EXPECT_FALSE(std::filesystem::exists(data / "backup")) << "nothing written, nothing copied";
+
+  e2e::WriteWholeFile(data / "art.ans", "Ho");
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit limited = before;
+  limited.rlim_cur = 20000;  // MAP.DAT's first screen fits, a copy of it all does not
+  setrlimit(RLIMIT_FSIZE, &limited);
+  f = RunWithoutTerminal(import, data.path());
+  setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_EQ(f.code, 0);
+  EXPECT_EQ(f.err, "k2cfg: Could not back up MAP.DAT (Disk write error: File too large).\n");
+  EXPECT_NE(e2e::ReadWholeFile(data / "MAP.DAT"), painted);
+  for (const auto& folder : std::filesystem::directory_iterator(data / "backup"))
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << folder.path();
 }
 
 }  // namespace

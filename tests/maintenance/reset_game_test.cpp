@@ -115,7 +115,7 @@ TEST_F(ResetGameTest, DeletedFilesAreCopiedFirst) {
     EXPECT_EQ(testing_support::ReadWholeFile(folder + name), "was " + name);
   }
   for (const auto& name : kept) EXPECT_FALSE(Exists(folder + name)) << name;
-  EXPECT_FALSE(common::TakeBackupProblem().has_value());
+  EXPECT_TRUE(common::TakeBackupProblems().empty());
 
   // The node has let go: the next reset copies TRADER.DAT before it goes,
   // and leaves the copies made before as they are.
