@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 need=()
-for pkg in cmake ninja-build g++ clang python3 libclang-rt-14-dev libgtest-dev libbenchmark-dev libvterm-dev libansilove-dev libtomlplusplus-dev; do
+for pkg in cmake ninja-build g++ clang python3 libclang-rt-14-dev libgtest-dev libbenchmark-dev libvterm-dev libansilove-dev libtomlplusplus-dev libpng-dev; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -10,8 +10,10 @@
 #include "world/screen_editor.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/errors.h"
@@ -566,6 +568,26 @@ void Editor::UndoOrRedo(bool redo) {
   ShowCellStatus();
 }
 
+namespace {
+
+// The cells of a line from one cell to another, without the first: one
+// cell per step along the longer axis (Bresenham's line).
+std::vector<std::pair<int, int>> CellsOnLine(int fromX, int fromY, int toX, int toY) {
+  std::vector<std::pair<int, int>> cells;
+  const int dx = std::abs(toX - fromX), dy = -std::abs(toY - fromY);
+  const int stepX = fromX < toX ? 1 : -1, stepY = fromY < toY ? 1 : -1;
+  int error = dx + dy;
+  for (int x = fromX, y = fromY; x != toX || y != toY;) {
+    const int twice = 2 * error;
+    if (twice >= dy) error += dy, x += stepX;
+    if (twice <= dx) error += dx, y += stepY;
+    cells.emplace_back(x, y);
+  }
+  return cells;
+}
+
+}  // namespace
+
 void Editor::PaintByDrag(int x, int y) {
   if (lastCellKeyExtended_)
     ApplyAltKey(lastCellKey_, x, y);
@@ -604,9 +626,14 @@ void Editor::Mouse(const platform::MouseEvent& event) {
         dragBefore_ = TheMapScreen();
         PaintByDrag(x_, y_);
       }
-      x_ = event.column;
-      y_ = event.row;
-      PaintByDrag(x_, y_);
+      // A quick drag moves several cells between two reports: every cell
+      // on the line from the last place to this one is painted, as art
+      // editors join the pointer's places.
+      for (const auto& [x, y] : CellsOnLine(x_, y_, event.column, event.row)) {
+        x_ = x;
+        y_ = y;
+        PaintByDrag(x_, y_);
+      }
       break;
     case platform::MouseEvent::Release:
       EndDrag();

@@ -709,3 +709,28 @@ TEST_F(ScreenEditorTest, ADragPaintsWithTheLastCellKeyOnlyInCommandMode) {
   // The text-mode click put the cursor on (20, 10); the drag moved nothing.
   EXPECT_TRUE(screen().RowText(21).find("X: 20 Y: 10") == 0) << screen().RowText(21);
 }
+
+// A quick drag: the terminal reports (2, 2) and then (12, 6); the cells
+// between are painted too, one in each column, each touching the last.
+TEST_F(ScreenEditorTest, AQuickDragPaintsALineOfCells) {
+  using A = platform::MouseEvent;
+  Edit({Char('w'), Mouse(A::Press, 2, 2), Mouse(A::Drag, 12, 6), Mouse(A::Release, 12, 6),
+        Mouse(A::Press, 30, 15), Mouse(A::Drag, 30, 11), Mouse(A::Drag, 29, 11)});
+  auto water = [&](int x, int y) { return cell(x, y).glyph() == 219; };
+  int lastRow = 2;
+  for (int x = 2; x <= 12; ++x) {
+    std::vector<int> rows;
+    for (int y = 1; y <= 20; ++y)
+      if (water(x, y)) rows.push_back(y);
+    ASSERT_EQ(rows.size(), 1u) << "column " << x;
+    EXPECT_LE(std::abs(rows[0] - lastRow), 1) << "column " << x;
+    lastRow = rows[0];
+  }
+  EXPECT_TRUE(water(2, 2));
+  EXPECT_TRUE(water(12, 6));
+  EXPECT_FALSE(water(13, 6));
+  // Straight up, then one to the left.
+  for (int y = 11; y <= 15; ++y) EXPECT_TRUE(water(30, y)) << y;
+  EXPECT_TRUE(water(29, 11));
+  EXPECT_FALSE(water(30, 10));
+}
