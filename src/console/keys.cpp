@@ -96,8 +96,7 @@ uint8_t NextKey(bool mouse, bool paste = false) {
   }
   if (std::vector<std::string> problems = common::TakeBackupProblems(); !problems.empty())
     ShowBackupProblems(std::move(problems));
-  if (std::optional<std::string> notice = platform::TakeShareNotice())
-    ShowShareNotice(*notice);
+  if (std::optional<std::string> notice = platform::TakeShareNotice()) ShowShareNotice(*notice);
   for (;;) {
     const platform::Key key = platform::Keys().WaitKey();
     if (key.ch == kCtrlZ && keysState.ctrlZKeys == 0) {
