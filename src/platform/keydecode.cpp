@@ -113,9 +113,12 @@ Key KeyDecoder::NextKey() {
 }
 
 int KeyDecoder::TimeoutMs() const {
+  // Within a paste every pause may be as long as a paste's: an ESC in the
+  // pasted text waits for the rest as long as the paste's end does.
+  if (inPaste_) return kPasteTimeoutMs;
   switch (state_) {
     case State::Ground:
-      return inPaste_ ? kPasteTimeoutMs : -1;
+      return -1;
     case State::Escape:
     case State::EscapeEscape:
       return kEscTimeoutMs;
@@ -128,17 +131,16 @@ int KeyDecoder::TimeoutMs() const {
 }
 
 void KeyDecoder::Timeout() {
-  if (state_ == State::Ground && inPaste_) {
-    // The end of the paste was lost: what came is the paste.
-    inPaste_ = false;
-    keys_.push_back(Extended(scan::kPasteEnd));
-    return;
-  }
   if (state_ == State::EscapeEscape) Emit(Char(27));
   if (state_ == State::Escape || state_ == State::EscapeEscape) Emit(Char(27));
   if (state_ == State::Ss3 && params_.empty()) Emit(Extended(LetterScanCode('O')));
   state_ = State::Ground;
   params_.clear();
+  if (inPaste_) {
+    // The end of the paste was lost: what came is the paste.
+    inPaste_ = false;
+    keys_.push_back(Extended(scan::kPasteEnd));
+  }
 }
 
 void KeyDecoder::Ground(uint8_t byte) {

@@ -105,6 +105,13 @@ TEST_F(CommandLineTest, CommandsAndUsageErrors) {
       {{"--force=yes", "--atlas", "w.png"},
        Action::UsageError,
        "option '--force' takes no argument (see 'k2cfg --help')"},
+      {{"--atlas", "w.png", "--scale", "1", "--labels"}, Action::RunCommand, "atlas"},
+      {{"--scale", "2", "--png", "1", "a.png"},
+       Action::UsageError,
+       "option '--scale' goes with '--atlas' (see 'k2cfg --help')"},
+      {{"--labels"},
+       Action::UsageError,
+       "option '--labels' goes with '--atlas' (see 'k2cfg --help')"},
   };
   for (const Case& c : cases) {
     const shell::CommandLine line = Parse(c.arguments);
@@ -120,6 +127,9 @@ TEST_F(CommandLineTest, CommandsAndUsageErrors) {
   }
   EXPECT_TRUE(Parse({"--png", "1", "a.png", "-f"}).force);
   EXPECT_FALSE(Parse({"--png", "1", "a.png"}).force);
+  const auto settings = Parse({"--atlas", "w.png", "--scale=3", "--labels"}).settings;
+  EXPECT_EQ(settings,
+            (std::vector<std::pair<std::string, std::string>>{{"scale", "3"}, {"labels", ""}}));
 }
 
 TEST_F(CommandLineTest, LockProtocolsFromTheLineOrTheEnvironment) {
