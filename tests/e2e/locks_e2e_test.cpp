@@ -1,0 +1,147 @@
+// The real program beside nodes of each DOS emulator family: its saves wait
+// for a node that holds a file, whatever the node's emulator shows of it,
+// and --who names the holders.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "e2e/game_files.h"
+#include "e2e/pty_session.h"
+#include "node_locks.h"
+
+namespace {
+
+using e2e::PtySession;
+using e2e::TempDir;
+using nodelocks::Protocol;
+using platform::ShareAccess;
+using platform::ShareDeny;
+
+// A node in its own process holding one file until told to let go.
+class NodeHolding {
+ public:
+  NodeHolding(const nodelocks::Node& node, const std::string& path, platform::ShareMode mode) {
+    int answer[2], release[2];
+    if (pipe(answer) != 0 || pipe(release) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(answer[0]);
+      close(release[1]);
+      nodelocks::NodeFile file;
+      const char result = static_cast<char>(nodelocks::NodeOpen(node, path, mode, file));
+      (void)!write(answer[1], &result, 1);
+      char any;
+      (void)!read(release[0], &any, 1);  // until released, or the test ends
+      nodelocks::NodeClose(file);
+      _exit(0);
+    }
+    close(answer[1]);
+    close(release[0]);
+    release_ = release[1];
+    pollfd ready{answer[0], POLLIN, 0};
+    char result = -1;
+    if (poll(&ready, 1, 10000) == 1 && read(answer[0], &result, 1) == 1) result_ = result;
+    close(answer[0]);
+  }
+  ~NodeHolding() {
+    Release();
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  int result() const { return result_; }
+  pid_t pid() const { return pid_; }
+  void Release() {
+    if (release_ >= 0) close(release_);
+    release_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  int result_ = -1;
+};
+
+class Locks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mkdir(root.c_str(), 0755);
+    e2e::WriteWholeFile(dir.File("GAME.DAT"), e2e::NewGameFile());
+    e2e::WriteWholeFile(dir.File("ITEMS.DAT"), std::string(20196, '\0'));
+  }
+  e2e::SessionOptions Options(const std::string& locks) {
+    e2e::SessionOptions options = PtySession::InDirectory(dir.path());
+    options.environment = {{"K2CFG_LOCKS", locks}, {"K2CFG_DOSEMU2_ROOT", root}};
+    return options;
+  }
+
+  TempDir dir;
+  std::string root = dir.File("dosemu2_root");
+};
+
+TEST_F(Locks, QuitAndSaveWaitsForADenyWriteReaderOfEveryEmulator) {
+  struct Case {
+    Protocol node;
+    const char* locks;  // what this program speaks beside it
+  } cases[] = {
+      {Protocol::Byte, "byte,dosemu2,lease"},
+      {Protocol::Dosemu2, "byte,dosemu2,lease"},
+      {Protocol::Pre9, "pre9,dosemu2,lease"},
+      {Protocol::None, "byte,dosemu2,lease"},  // only the lease sees it
+      {Protocol::Byte, "byte"},
+      {Protocol::Dosemu2, "dosemu2"},
+      {Protocol::Pre9, "pre9"},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = std::string(nodelocks::ProtocolName(c.node)) + " / " + c.locks;
+    PtySession k2(Options(c.locks));
+    ASSERT_TRUE(k2.PassToMainMenu()) << shown << k2.Dump();
+    NodeHolding node({c.node, root}, dir.File("GAME.DAT"), {ShareAccess::Read, ShareDeny::Write});
+    ASSERT_EQ(node.result(), 0) << shown;
+    k2.Send("Q");
+    // A save that did not wait would have ended the program long before.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until) {
+      ASSERT_TRUE(k2.Running()) << shown << ": saved beside the node\n" << k2.Dump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    node.Release();
+    EXPECT_EQ(k2.WaitExit(), 0) << shown << k2.Dump();
+  }
+}
+
+TEST_F(Locks, WhoNamesTheNodesThatHoldFiles) {
+  auto who = [&](std::string& out) {
+    const std::string command = "cd " + dir.path() + " && K2CFG_LOCKS=byte,dosemu2,lease " +
+                                "K2CFG_DOSEMU2_ROOT=" + root + " " +
+                                PtySession::InDirectory(dir.path()).program + " --who -d " +
+                                dir.path();
+    FILE* pipe = popen(command.c_str(), "r");
+    out.clear();
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    return WEXITSTATUS(pclose(pipe));
+  };
+  std::string out;
+  EXPECT_EQ(who(out), 0);
+  EXPECT_EQ(out, "");
+  NodeHolding reader({Protocol::Dosemu2, root}, dir.File("GAME.DAT"),
+                     {ShareAccess::Read, ShareDeny::Write});
+  NodeHolding writer({Protocol::Byte, root}, dir.File("ITEMS.DAT"),
+                     {ShareAccess::Write, ShareDeny::All});
+  ASSERT_EQ(reader.result(), 0);
+  ASSERT_EQ(writer.result(), 0);
+  EXPECT_EQ(who(out), 1);
+  EXPECT_NE(out.find("GAME.DAT     dosemu2  r deny-write   pid " + std::to_string(reader.pid())),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("ITEMS.DAT    byte     w              pid " + std::to_string(writer.pid())),
+            std::string::npos)
+      << out;
+}
+
+}  // namespace
