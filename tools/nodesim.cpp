@@ -23,6 +23,13 @@
 // operating system aside).
 //
 //   nodesim -d DIR [-n NODES] [-t SECONDS] [-s SEED] [-j JOURNAL] [-p MAXPLAYERS]
+//           [--protocol LIST] [--dosemu2-root DIR]
+//
+// Each node runs under a DOS emulator of one family and locks the way that
+// emulator does (tools/node_locks.h): --protocol names them, comma-separated
+// from byte, dosemu2, pre9 and none, given to the nodes in turn (node 1 the
+// first, node 2 the second ...); default pre9. dosemu2 nodes keep their lock
+// directories in the root DIR (default /tmp/dosemu2_<uid>).
 //
 // Ends after SECONDS, or on SIGTERM/SIGINT, after the writes in progress.
 #include <fcntl.h>
@@ -42,6 +49,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "node_locks.h"
 #include "platform/share.h"
 
 namespace {
@@ -59,6 +67,8 @@ struct Options {
   uint64_t seed = 1;
   std::string journal;
   int maxPlayers = 60;
+  std::vector<nodelocks::Protocol> protocols{nodelocks::Protocol::Pre9};
+  std::string dosemu2Root;
 };
 
 volatile sig_atomic_t stopRequested = 0;
@@ -96,7 +106,10 @@ class Node {
       : options_(options),
         number_(number),
         journalFd_(journalFd),
-        random_(options.seed * 1000003u + static_cast<uint64_t>(number)) {}
+        random_(options.seed * 1000003u + static_cast<uint64_t>(number)) {
+    node_.protocol = options.protocols[static_cast<size_t>(number - 1) % options.protocols.size()];
+    node_.dosemu2Root = options.dosemu2Root;
+  }
 
   void Run(int64_t endMs) {
     while (!stopRequested && MonotonicMs() < endMs) {
@@ -151,17 +164,19 @@ class Node {
     return common::ResolveDataPath(options_.directory, name);
   }
 
-  // Opens as the game does; a file held by someone else is tried again for
-  // up to 5 seconds, as the game's own retry does. -1 when it never opened.
+  // Opens as the game does, under its emulator's locks; a file held by
+  // someone else is tried again for up to 5 seconds, as the game's own retry
+  // does. -1 when it never opened. One file at a time, let go by Close.
   int Open(const std::string& path, platform::ShareMode mode) {
     const int64_t deadline = MonotonicMs() + 5000;
     for (;;) {
-      platform::SharedOpen opened = platform::OpenShared(path, mode);
-      if (opened.fd >= 0) return opened.fd;
-      if (opened.error != 5 || MonotonicMs() > deadline || stopRequested) return -1;
+      const int error = nodelocks::NodeOpen(node_, path, mode, file_);
+      if (error == 0) return file_.fd;
+      if ((error != 5 && error != 0x20) || MonotonicMs() > deadline || stopRequested) return -1;
       SleepMs(20);
     }
   }
+  void Close() { nodelocks::NodeClose(file_); }
 
   void Hold() { SleepMs(Between(0, 300)); }
 
@@ -204,7 +219,7 @@ class Node {
         std::perror("read");
       }
     }
-    close(fd);
+    Close();
   }
 
   void WritePlayerState() {
@@ -228,7 +243,7 @@ class Node {
                              static_cast<uint8_t>(Between(1, 20)), 0};
       WriteAt(fd, "TRADER.DAT", base + 132, position, 4);
     }
-    close(fd);
+    Close();
   }
 
   void AppendPlayer() {
@@ -254,7 +269,7 @@ class Node {
       for (size_t i = 829; i < kPlayerSize; ++i) record[i] = static_cast<uint8_t>(i * 7 + number_);
       WriteAt(fd, "TRADER.DAT", static_cast<size_t>(count) * kPlayerSize, record, kPlayerSize, 'A');
     }
-    close(fd);
+    Close();
   }
 
   void WriteOwnBytes(const char* file, size_t recordSize, const std::vector<Range>& ranges) {
@@ -274,7 +289,7 @@ class Node {
         WriteAt(fd, file, offset, bytes, length);
       }
     }
-    close(fd);
+    Close();
   }
 
   void WriteScreenBytes() {
@@ -290,7 +305,7 @@ class Node {
       for (uint8_t& b : bytes) b = static_cast<uint8_t>(Between(0, 255));
       WriteAt(fd, "MAP.DAT", offset, bytes, sizeof bytes);
     }
-    close(fd);
+    Close();
   }
 
   void ReadScreen() {
@@ -305,7 +320,7 @@ class Node {
         std::perror("read");
       }
     }
-    close(fd);
+    Close();
   }
 
   void ReplaceUpdateFile() {
@@ -313,17 +328,15 @@ class Node {
     int players = 0;
     if (int fd = Open(Path("TRADER.DAT"), kReadDenyNone); fd >= 0) {
       players = static_cast<int>(Size(fd) / static_cast<int64_t>(kPlayerSize));
-      close(fd);
+      Close();
     }
     if (players > 200) players = 200;
-    const int64_t deadline = MonotonicMs() + 5000;
-    platform::SharedOpen created;
-    for (;;) {
-      created = platform::CreateShared(Path("UPDATE.TMP"));
-      if (created.fd >= 0 || created.error != 5 || MonotonicMs() > deadline || stopRequested) break;
-      SleepMs(20);
-    }
-    if (created.fd < 0) return;
+    // Created when missing, then opened read/write in compatibility mode.
+    const std::string update = Path("UPDATE.TMP");
+    if (int made = open(update.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644); made >= 0) close(made);
+    const int createdFd =
+        Open(update, {platform::ShareAccess::ReadWrite, platform::ShareDeny::Compatibility});
+    if (createdFd < 0) return;
     Hold();
     std::vector<uint8_t> bytes(static_cast<size_t>(players) * kUpdateRecordSize);
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -331,11 +344,11 @@ class Node {
                  : i % kUpdateRecordSize == 1 ? static_cast<uint8_t>(Between(1, 20))
                                               : static_cast<uint8_t>(number_);
     }
-    if (pwrite(created.fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
-        ftruncate(created.fd, static_cast<off_t>(bytes.size())) == 0) {
+    if (pwrite(createdFd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+        ftruncate(createdFd, static_cast<off_t>(bytes.size())) == 0) {
       Journal('R', "UPDATE.TMP", 0, bytes.data(), bytes.size());
     }
-    close(created.fd);
+    Close();
   }
 
   void ReadNodeFile() {
@@ -346,7 +359,7 @@ class Node {
     char buffer[4096];
     while (read(fd, buffer, sizeof buffer) > 0) {
     }
-    close(fd);
+    Close();
   }
 
   const Options& options_;
@@ -354,6 +367,8 @@ class Node {
   int journalFd_;
   std::mt19937_64 random_;
   int appended_ = 0;
+  nodelocks::Node node_;
+  nodelocks::NodeFile file_;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -373,11 +388,26 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.journal = value;
     else if (flag == "-p")
       options.maxPlayers = std::atoi(value);
-    else
+    else if (flag == "--dosemu2-root")
+      options.dosemu2Root = value;
+    else if (flag == "--protocol") {
+      options.protocols.clear();
+      std::string list = value;
+      size_t at = 0;
+      while (at <= list.size()) {
+        size_t comma = list.find(',', at);
+        if (comma == std::string::npos) comma = list.size();
+        nodelocks::Protocol protocol;
+        if (!nodelocks::ParseProtocol(list.substr(at, comma - at), protocol)) return false;
+        options.protocols.push_back(protocol);
+        at = comma + 1;
+      }
+    } else
       return false;
   }
   if (options.directory.empty() || options.nodes < 1 || options.nodes > 64) return false;
   if (options.directory.back() != '/') options.directory += '/';
+  if (options.dosemu2Root.empty()) options.dosemu2Root = "/tmp/dosemu2_" + std::to_string(getuid());
   return true;
 }
 
@@ -386,9 +416,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(
-        stderr, "usage: %s -d DIR [-n NODES] [-t SECONDS] [-s SEED] [-j JOURNAL] [-p MAXPLAYERS]\n",
-        argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s -d DIR [-n NODES] [-t SECONDS] [-s SEED] [-j JOURNAL] [-p MAXPLAYERS]\n"
+                 "       [--protocol byte|dosemu2|pre9|none[,...]] [--dosemu2-root DIR]\n",
+                 argv[0]);
     return 2;
   }
   int journalFd = -1;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,10 +68,26 @@ int RunProgram(const std::vector<std::string>& argv) {
 // deadline) when the soak is over or the test leaves early.
 class NodeSimulator {
  public:
-  NodeSimulator(const std::string& directory, const std::string& journal, long seconds, long seed) {
-    std::vector<std::string> argv = {
-        K2_NODESIM,           "-d", directory, "-n", "4", "-t", std::to_string(seconds), "-s",
-        std::to_string(seed), "-j", journal};
+  // Four nodes, each of another emulator family: a one-byte emulator,
+  // dosemu2 with its lock directories in root, dosemu2 2.0pre9, and one
+  // that shows the host nothing.
+  NodeSimulator(const std::string& directory, const std::string& journal, long seconds, long seed,
+                const std::string& root) {
+    std::vector<std::string> argv = {K2_NODESIM,
+                                     "-d",
+                                     directory,
+                                     "-n",
+                                     "4",
+                                     "-t",
+                                     std::to_string(seconds),
+                                     "-s",
+                                     std::to_string(seed),
+                                     "-j",
+                                     journal,
+                                     "--protocol",
+                                     "byte,dosemu2,pre9,none",
+                                     "--dosemu2-root",
+                                     root};
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -560,10 +577,16 @@ TEST(Soak, TheEditorsBesideFourRunningNodes) {
   std::map<std::string, std::string> expected = before;
 
   const std::string journal = dir.path() + "nodes.journal";
-  PtySession k2(PtySession::InDirectory(dir.path()));
+  // The configurator with its default protocols, taking part in the
+  // dosemu2 nodes' lock root.
+  const std::string root = dir.path() + "dosemu2_root";
+  ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+  e2e::SessionOptions options = PtySession::InDirectory(dir.path());
+  options.environment = {{"K2CFG_LOCKS", "byte,dosemu2,lease"}, {"K2CFG_DOSEMU2_ROOT", root}};
+  PtySession k2(options);
   ASSERT_TRUE(k2.WaitUntil(PtySession::MainMenuShown)) << k2.Dump();
   // The nodes run a little longer than the walk: Quit & Save meets them too.
-  NodeSimulator nodes(dir.path(), journal, seconds + 30, seed);
+  NodeSimulator nodes(dir.path(), journal, seconds + 30, seed, root);
   ASSERT_TRUE(nodes.started());
 
   std::mt19937 random(static_cast<uint32_t>(seed));
