@@ -1,10 +1,12 @@
 // The cost of creating, loading and saving one screen must not grow with
 // MAP.DAT. Each operation is timed on a MAP.DAT of 1 record and of 30,000
 // records (a sparse file of 343 MB that takes no room on the disk); the
-// screen touched is always the last one.
+// screen touched is always the last one. The files are opened under the
+// program's default lock protocols, with a dosemu2 lock root in use.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 
 #include "common/files.h"
 #include "game/data_directory.h"
+#include "platform/share.h"
 #include "world/map_file.h"
 
 namespace {
@@ -25,11 +28,18 @@ class MapFileOf {
     directory_ = std::string(pattern) + "/";
     game::SetDataDirectory(directory_);
     path_ = directory_ + "MAP.DAT";
+    root_ = directory_ + "dosemu2_root";
+    mkdir(root_.c_str(), 0755);
+    platform::ShareSettings settings;
+    platform::ParseShareProtocols(platform::kDefaultShareProtocols, settings);
+    settings.dosemu2Roots = {root_};
+    platform::SetShareSettings(settings);
     world::CreateScreen(1);  // one real screen, then room for the rest
     Restore();
   }
   ~MapFileOf() {
     unlink(path_.c_str());
+    rmdir(root_.c_str());
     rmdir(directory_.c_str());
   }
   // Back to exactly records screens (after a CreateScreen made one more).
@@ -43,6 +53,7 @@ class MapFileOf {
   int64_t records_;
   std::string directory_;
   std::string path_;
+  std::string root_;
 };
 
 // The file grows by one screen an iteration (a fixed number of them, so

@@ -7,7 +7,10 @@
 namespace world {
 namespace {
 WorldRecord record;
-}
+// The record as last read from or written to the file: what differs from
+// it in record is what this program changed.
+WorldRecord onDisk;
+}  // namespace
 
 WorldRecord& TheWorldRecord() {
   return record;
@@ -21,6 +24,7 @@ void LoadWorld() {
   // The test leaves ReadDenyNone in force, the mode the nodes allow.
   if (common::DataFileIsThere(path)) {
     common::ReadFirstRecordOrStop(path, record.data(), WorldRecord::kSize, "WORLD.DAT");
+    onDisk = record;
     return;
   }
   record.bytes.fill(0);
@@ -38,6 +42,17 @@ void SaveWorld() {
     common::SetOpenMode(common::ReadWriteCompat);
     common::OpenForWritingOrStop(file, path, WorldRecord::kSize, common::WriteOpen::InPlace,
                                  "opening WORLD.DAT");
+    // The nodes write their bytes of the record too, and a node whose
+    // emulator shows no lock may have written since the record was read:
+    // under this open, the record as it is now, with only this program's
+    // changes put in.
+    WorldRecord now;
+    if (file.Read(now.data()) == 0) {
+      for (size_t i = 0; i < WorldRecord::kSize; ++i) {
+        if (record.bytes[i] == onDisk.bytes[i]) record.bytes[i] = now.bytes[i];
+      }
+    }
+    if (int code = file.Seek(0)) common::RuntimeError(code, "seeking in WORLD.DAT");
   } else {
     common::SetOpenMode(common::WriteExclusive);
     common::OpenForWritingOrStop(file, path, WorldRecord::kSize, common::WriteOpen::Replace,
@@ -45,6 +60,7 @@ void SaveWorld() {
   }
   if (int code = file.Write(record.data())) common::RuntimeError(code, "writing WORLD.DAT");
   if (int code = file.Close()) common::RuntimeError(code, "closing WORLD.DAT");
+  onDisk = record;
 }
 
 }  // namespace world

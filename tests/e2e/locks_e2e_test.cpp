@@ -116,10 +116,9 @@ TEST_F(Locks, QuitAndSaveWaitsForADenyWriteReaderOfEveryEmulator) {
 
 TEST_F(Locks, WhoNamesTheNodesThatHoldFiles) {
   auto who = [&](std::string& out) {
-    const std::string command = "cd " + dir.path() + " && K2CFG_LOCKS=byte,dosemu2,lease " +
-                                "K2CFG_DOSEMU2_ROOT=" + root + " " +
-                                PtySession::InDirectory(dir.path()).program + " --who -d " +
-                                dir.path();
+    const std::string command =
+        "cd " + dir.path() + " && K2CFG_LOCKS=byte,dosemu2,lease " + "K2CFG_DOSEMU2_ROOT=" + root +
+        " " + PtySession::InDirectory(dir.path()).program + " --who -d " + dir.path();
     FILE* pipe = popen(command.c_str(), "r");
     out.clear();
     char buffer[512];

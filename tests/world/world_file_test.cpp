@@ -40,6 +40,23 @@ TEST_F(WorldFileTest, AChangeKeepsEveryOtherByteEvenPastTheRecord) {
   EXPECT_EQ(ReadBytes(File("WORLD.DAT")), expected);
 }
 
+// A node whose emulator shows no lock writes its bytes between the load and
+// the save: they stay, beside the operator's change.
+TEST_F(WorldFileTest, ANodesWriteBetweenLoadAndSaveIsKept) {
+  auto bytes = Pattern(6231);
+  WriteBytes(File("WORLD.DAT"), bytes);
+  world::LoadWorld();
+  world::TheWorldRecord().setBlockMap(1600, 0x0102);
+  auto expected = bytes;
+  expected[3448] = 0xF9;
+  expected[5900] = 0x67;
+  WriteBytes(File("WORLD.DAT"), expected);
+  world::SaveWorld();
+  expected[3259] = 0x02;
+  expected[3260] = 0x01;
+  EXPECT_EQ(ReadBytes(File("WORLD.DAT")), expected);
+}
+
 TEST_F(WorldFileTest, AShortOrMissingWorldStopsAndTheFileStays) {
   struct Case {
     const char* what;
