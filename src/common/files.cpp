@@ -34,6 +34,7 @@ struct FilesState {
 };
 FilesState state;
 void (*replaceSeam)() = nullptr;
+std::function<bool(const std::string&)> heldFileChoice;
 int syncFault = 0;
 
 constexpr uint8_t kCtrlZ = 26;
@@ -140,6 +141,7 @@ void SetDosMajorVersion(int major) {
 }
 void ResetFilesModule() {
   state = FilesState{};
+  heldFileChoice = nullptr;
 }
 uint16_t LastDosError() {
   return state.lastDosError;
@@ -233,10 +235,12 @@ int OpenForWriting(RecordFile& file, const std::string& path, size_t recordSize,
   // read through the open that will change it, just before its first byte
   // is written (a save that changes nothing copies nothing).
   const BackupNeed backup = BackupNeedBeforeWriting(path);
-  const int code = RetryWhileDenied([&] {
-    return how == WriteOpen::Replace ? file.Create(path, recordSize)
-                                     : file.OpenExisting(path, recordSize);
-  });
+  const int code = RetryWhileDenied(
+      [&] {
+        return how == WriteOpen::Replace ? file.Create(path, recordSize)
+                                         : file.OpenExisting(path, recordSize);
+      },
+      path);
   if (code == 0) {
     file.path_ = path;
     file.backup_ = backup;
@@ -375,14 +379,22 @@ SaveResult SaveWholeFile(const std::string& path, size_t recordSize,
   return SaveWholeFile(path, recordSize, [&](const std::vector<uint8_t>&, bool) { return bytes; });
 }
 
-int RetryWhileDenied(const std::function<int()>& operation) {
-  const double start = SecondsSinceMidnight();
+int RetryWhileDenied(const std::function<int()>& operation, const std::string& path) {
+  double start = SecondsSinceMidnight();
   for (;;) {
     int code = operation();
     if (code != 5) return code;
     platform::TheClock().SleepMs(kRetryPauseMs);
-    if (SecondsHavePassed(start, kRetrySeconds)) return code;
+    if (!SecondsHavePassed(start, kRetrySeconds)) continue;
+    // A node that keeps a file never costs the operator's work: the
+    // operator says whether to wait another round.
+    if (path.empty() || !heldFileChoice || !heldFileChoice(path)) return code;
+    start = SecondsSinceMidnight();
   }
+}
+
+void SetHeldFileChoice(std::function<bool(const std::string& path)> choice) {
+  heldFileChoice = std::move(choice);
 }
 
 bool DataFileIsThere(const std::string& name) {

@@ -65,7 +65,13 @@ std::string SaveFailureText(const SaveResult& result);
 SaveResult CopyFile(const std::string& source, const std::string& destination);
 void AppendLine(std::string_view line, const std::string& fileName);
 // Repeats operation every 500 ms while it gives 5, for up to 10 seconds.
-int RetryWhileDenied(const std::function<int()>& operation);
+// With the path of a file to be written, a refusal that outlasts that asks
+// the operator (SetHeldFileChoice) whether to try again for another round
+// or give up (5).
+int RetryWhileDenied(const std::function<int()>& operation, const std::string& path = {});
+// Asks the operator about a file still held after the retry rule: true to
+// retry, false to give up. Nothing set (no terminal): give up at once.
+void SetHeldFileChoice(std::function<bool(const std::string& path)> choice);
 
 // How a writer opens its file.
 enum class WriteOpen : uint8_t {

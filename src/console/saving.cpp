@@ -6,6 +6,7 @@
 #include "console/state.h"
 #include "console/windows.h"
 #include "platform/keyboard.h"
+#include "platform/share.h"
 
 namespace console {
 
@@ -27,6 +28,38 @@ void ShowProblem(std::string_view title, const std::vector<std::string>& lines) 
   MoveCursor(column, row);
   screen.attribute = attribute;
   screen.cursorShape = shape;
+}
+
+bool AskRetryOrGiveUp(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string holder = platform::DescribeHolder(path);
+  Screen& screen = TheScreen();
+  const int column = screen.cursorColumn, row = screen.cursorRow;
+  const uint8_t attribute = screen.attribute;
+  const CursorShape shape = screen.cursorShape;
+  OpenWindow(7, 9, 6, 66, 15, 4, "FILE IN USE", false);
+  MoveCursor(8, 10);
+  Print("  `%" + name + " is in use by " + (holder.empty() ? "another program" : holder) + ".");
+  MoveCursor(8, 11);
+  Print("  `%Nothing has been written to it.");
+  MoveCursor(8, 13);
+  Print("  `2(`%R`2)etry  (`%G`2)ive up");
+  CursorUnderline();
+  bool retry = false;
+  for (;;) {
+    const platform::Key key = platform::Keys().WaitKey();
+    if (key.ch == 'R' || key.ch == 'r') {
+      retry = true;
+      break;
+    }
+    if (key.ch == 'G' || key.ch == 'g' || key.ch == 27) break;
+  }
+  CloseWindow();
+  MoveCursor(column, row);
+  screen.attribute = attribute;
+  screen.cursorShape = shape;
+  return retry;
 }
 
 bool SaveOrReport(std::string_view fileName, const std::function<common::SaveResult()>& attempt) {

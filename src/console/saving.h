@@ -22,6 +22,11 @@ bool SaveOrReport(std::string_view fileName, const std::function<common::SaveRes
 bool SaveWholeFileOrReport(const std::string& path, std::string_view fileName, size_t recordSize,
                            const std::vector<uint8_t>& bytes);
 
+// A file to be written that a node still holds after the retry rule: a
+// window names it and its holder and asks R)etry or G)ive up. True to retry.
+// (common::SetHeldFileChoice takes it.)
+bool AskRetryOrGiveUp(const std::string& path);
+
 // A window over the screen with title and lines (at most four), waiting for
 // a key; the screen, the cursor and its colours come back as they were.
 void ShowProblem(std::string_view title, const std::vector<std::string>& lines);

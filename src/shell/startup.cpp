@@ -9,6 +9,7 @@
 #include "console/key_codes.h"
 #include "console/keys.h"
 #include "console/print.h"
+#include "console/saving.h"
 #include "console/windows.h"
 #include "game/data_directory.h"
 #include "game/game_settings.h"
@@ -134,6 +135,8 @@ std::string ExeDirectory(std::string_view argv0) {
 }
 
 void RunConfigurator(std::string dataDirectory) {
+  // A file that stays held asks the operator instead of ending the program.
+  common::SetHeldFileChoice(console::AskRetryOrGiveUp);
   StartUp(std::move(dataDirectory));
   for (;;) {
     console::ResetAnsiState();

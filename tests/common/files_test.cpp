@@ -276,6 +276,44 @@ TEST_F(Files, RetryWhileDeniedWaitsForANode) {
   }
 }
 
+// A write that outlasts the rule asks the operator: Retry waits another
+// round, Give up ends with 5; a read (no path) never asks.
+TEST_F(Files, AHeldWriteAsksRetryOrGiveUp) {
+  std::vector<std::string> asked;
+  std::vector<bool> answers;
+  common::SetHeldFileChoice([&](const std::string& path) {
+    asked.push_back(path);
+    const bool retry = answers.front();
+    answers.erase(answers.begin());
+    return retry;
+  });
+  struct Case {
+    std::vector<bool> answers;
+    int succeedsAt;  // the attempt that is granted; 0: never
+    int result, attempts, asks;
+  } cases[] = {
+      {{false}, 0, 5, 20, 1},              // given up after one round
+      {{true, false}, 0, 5, 40, 2},        // one more round, then given up
+      {{true}, 25, 0, 25, 1},              // the node let go in the second round
+      {{true, true, false}, 0, 5, 60, 3},  // asked after each round
+  };
+  for (const Case& c : cases) {
+    asked.clear();
+    answers = c.answers;
+    int attempts = 0;
+    const int result = common::RetryWhileDenied([&] { return ++attempts == c.succeedsAt ? 0 : 5; },
+                                                "/srv/door/GAME.DAT");
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(attempts, c.attempts);
+    EXPECT_EQ(asked, std::vector<std::string>(c.asks, "/srv/door/GAME.DAT"));
+  }
+  asked.clear();
+  int attempts = 0;
+  EXPECT_EQ(common::RetryWhileDenied([&] { return ++attempts, 5; }), 5);
+  EXPECT_EQ(attempts, 20);
+  EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(Files, RetryWhileDeniedGivesOtherCodesAtOnce) {
   int attempts = 0;
   EXPECT_EQ(common::RetryWhileDenied([&] { return ++attempts, 2; }), 2);

@@ -114,6 +114,28 @@ TEST_F(Locks, QuitAndSaveWaitsForADenyWriteReaderOfEveryEmulator) {
   }
 }
 
+// A node that never lets go: after the retry rule the operator is told who
+// holds the file and gives up; nothing is written, the session goes on.
+TEST_F(Locks, AFileHeldPastTheRetryRuleAsksRetryOrGiveUp) {
+  PtySession k2(Options("byte,dosemu2,lease"));
+  ASSERT_TRUE(k2.PassToMainMenu()) << k2.Dump();
+  NodeHolding node({Protocol::Dosemu2, root}, dir.File("GAME.DAT"),
+                   {ShareAccess::Read, ShareDeny::Write});
+  ASSERT_EQ(node.result(), 0);
+  k2.Send("Q");
+  const std::string told = "GAME.DAT is in use by k2e2e, pid " + std::to_string(node.pid()) + ".";
+  ASSERT_TRUE(k2.WaitForText(told, 20000)) << k2.Dump();
+  EXPECT_TRUE(k2.WaitForText("(R)etry  (G)ive up")) << k2.Dump();
+  k2.Send("G");
+  ASSERT_TRUE(k2.WaitForText("GAME.DAT was not saved")) << k2.Dump();
+  k2.Send(" ");
+  ASSERT_TRUE(k2.WaitUntil(PtySession::MainMenuShown)) << k2.Dump();
+  EXPECT_EQ(e2e::ReadWholeFile(dir.File("GAME.DAT")), e2e::NewGameFile());
+  node.Release();
+  k2.Send("Q");
+  EXPECT_EQ(k2.WaitExit(), 0) << k2.Dump();
+}
+
 TEST_F(Locks, WhoNamesTheNodesThatHoldFiles) {
   auto who = [&](std::string& out) {
     const std::string command =

@@ -48,7 +48,11 @@ TEST_F(Writers, EverySaveWaitsForANodeReadingTheFile) {
       {"MAP.DAT", world::kMapScreenSize, [] {}, [] { world::SaveScreen(1); }},
       {"CRAP.DAT", world::kMapScreenSize, [] {},
        [this] { world::AppendScreenTo(File("CRAP.DAT")); }},
-      {"WORLD.DAT", world::WorldRecord::kSize, [] {}, [] { world::SaveWorld(); }},
+      {"WORLD.DAT", world::WorldRecord::kSize, [] { world::LoadWorld(); },
+       [] {
+         world::TheWorldRecord().setBlockMap(1600, 0x0102);
+         world::SaveWorld();
+       }},
       {"ITEMS.DAT", items::ItemTable::kSize, [] {}, [] { items::SaveItems(); }},
       {"NODE1.DAT", 40, [] {}, [] { nodes::WriteNodeFile(1); }},
       {"GAME.DAT", game::GameSettings::kSize, [] { game::LoadGameSettings(); },
