@@ -388,7 +388,13 @@ int RetryWhileDenied(const std::function<int()>& operation, const std::string& p
     if (!SecondsHavePassed(start, kRetrySeconds)) continue;
     // A node that keeps a file never costs the operator's work: the
     // operator says whether to wait another round.
-    if (path.empty() || !heldFileChoice || !heldFileChoice(path)) return code;
+    // Only a file can be held by a node: a directory or a device named
+    // for writing is refused for good.
+    struct stat info {};
+    if (path.empty() || !heldFileChoice || stat(path.c_str(), &info) != 0 ||
+        !S_ISREG(info.st_mode) || !heldFileChoice(path)) {
+      return code;
+    }
     start = SecondsSinceMidnight();
   }
 }

@@ -277,8 +277,10 @@ TEST_F(Files, RetryWhileDeniedWaitsForANode) {
 }
 
 // A write that outlasts the rule asks the operator: Retry waits another
-// round, Give up ends with 5; a read (no path) never asks.
+// round, Give up ends with 5.
 TEST_F(Files, AHeldWriteAsksRetryOrGiveUp) {
+  const std::string game = dir.File("GAME.DAT");
+  WriteWholeFile(game, "settings");
   std::vector<std::string> asked;
   std::vector<bool> answers;
   common::SetHeldFileChoice([&](const std::string& path) {
@@ -301,17 +303,20 @@ TEST_F(Files, AHeldWriteAsksRetryOrGiveUp) {
     asked.clear();
     answers = c.answers;
     int attempts = 0;
-    const int result = common::RetryWhileDenied([&] { return ++attempts == c.succeedsAt ? 0 : 5; },
-                                                "/srv/door/GAME.DAT");
+    const int result =
+        common::RetryWhileDenied([&] { return ++attempts == c.succeedsAt ? 0 : 5; }, game);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(attempts, c.attempts);
-    EXPECT_EQ(asked, std::vector<std::string>(c.asks, "/srv/door/GAME.DAT"));
+    EXPECT_EQ(asked, std::vector<std::string>(c.asks, game));
   }
-  asked.clear();
-  int attempts = 0;
-  EXPECT_EQ(common::RetryWhileDenied([&] { return ++attempts, 5; }), 5);
-  EXPECT_EQ(attempts, 20);
-  EXPECT_TRUE(asked.empty());
+  // A read, and a directory named for writing, are never asked about.
+  for (const std::string& path : {std::string(), dir.path()}) {
+    asked.clear();
+    int attempts = 0;
+    EXPECT_EQ(common::RetryWhileDenied([&] { return ++attempts, 5; }, path), 5);
+    EXPECT_EQ(attempts, 20);
+    EXPECT_TRUE(asked.empty()) << path;
+  }
 }
 
 TEST_F(Files, RetryWhileDeniedGivesOtherCodesAtOnce) {
