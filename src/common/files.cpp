@@ -374,6 +374,40 @@ std::string SaveFailureText(const SaveResult& result) {
   return text;
 }
 
+SaveResult WriteRecordAndClose(RecordFile& file, int opened, int64_t index, const uint8_t* record,
+                               const uint8_t* old) {
+  SaveResult result;
+  if (opened != 0) {
+    if (file.IsOpen()) (void)file.Close();
+    result.code = opened;
+    result.step = "opening";
+    return result;
+  }
+  struct stat before {};
+  if (fstat(file.Descriptor(), &before) != 0) before.st_size = 0;
+  int code = file.Seek(index);
+  if (code != 0) {
+    result.step = "seeking";
+  } else if ((code = RetryWhileDenied([&] { return file.Write(record); })) != 0) {
+    result.step = "writing";
+    result.error = file.LastError();
+    // A record written over in place may be part new: the old bytes go
+    // back, and a file the write made longer gets its old length.
+    if (old != nullptr && file.Seek(index) == 0) (void)file.Write(old);
+    struct stat now {};
+    if (fstat(file.Descriptor(), &now) == 0 && now.st_size > before.st_size)
+      if (ftruncate(file.Descriptor(), before.st_size) != 0) result.error = errno;
+  }
+  const int closed = file.Close();
+  if (code == 0 && closed != 0) {
+    code = closed;
+    result.step = "closing";
+    result.error = file.LastError();
+  }
+  result.code = code;
+  return result;
+}
+
 SaveResult SaveWholeFile(const std::string& path, size_t recordSize,
                          const std::vector<uint8_t>& bytes) {
   return SaveWholeFile(path, recordSize, [&](const std::vector<uint8_t>&, bool) { return bytes; });

@@ -159,6 +159,14 @@ int OpenForWriting(RecordFile& file, const std::string& path, size_t recordSize,
 void OpenForWritingOrStop(RecordFile& file, const std::string& path, size_t recordSize,
                           WriteOpen how, std::string_view place);
 
+// A save of one record into a file opened for writing (OpenForWriting, the
+// open's code in opened): writes record as record index and closes the
+// file, never stopping the program. A write that fails puts old back (the
+// record as read under this open, when known), so the file keeps what it
+// held; the result names the step that failed.
+SaveResult WriteRecordAndClose(RecordFile& file, int opened, int64_t index, const uint8_t* record,
+                               const uint8_t* old);
+
 // The new contents of a file from what it holds now (empty, and there
 // false, when it is not there yet).
 using NewContents =

@@ -152,10 +152,13 @@ int SearchForPlayer() {
 
 // Writes the account shown back. When the game replaced TRADER.DAT meanwhile
 // and the account is gone or is another player's, nothing is written: the
-// operator is told, and the list is read again. False when no account is
-// left to show.
+// operator is told, and the list is read again. A write that failed was
+// reported, and the account stays shown. False when no account is left to
+// show.
 bool SaveShown(int& current) {
-  if (WriteAccount(current)) return true;
+  // A write that failed was reported; the operator stays on the account.
+  const AccountWrite written = WriteAccount(current);
+  if (written != AccountWrite::Gone) return true;
   console::PrintLine("`c  `4Account " + common::GroupedDecimalText(current) +
                      " is no longer in TRADER.DAT as it was shown; the game changed");
   console::PrintLine("  `4the file meanwhile. Nothing was written.");

@@ -8,6 +8,7 @@
 #include "common/errors.h"
 #include "common/files.h"
 #include "common/format.h"
+#include "console/saving.h"
 #include "game/data_directory.h"
 
 namespace players {
@@ -49,13 +50,6 @@ void OpenOrStop(common::RecordFile& file, const std::string& path, std::string_v
   if (code != 0) StopNotFound();
 }
 
-void OpenToWriteOrStop(common::RecordFile& file, const std::string& path) {
-  const int code =
-      common::OpenForWriting(file, path, kPlayerRecordSize, common::WriteOpen::InPlace);
-  if (code == 5) common::RuntimeError(5, "opening TRADER.DAT for writing");
-  if (code != 0) StopNotFound();
-}
-
 void SeekOrStop(common::RecordFile& file, int n, std::string_view place) {
   if (int code = file.Seek(static_cast<int64_t>(n) - 1)) common::RuntimeError(code, place);
 }
@@ -87,34 +81,41 @@ void ReadAccount(int n) {
   state.loaded = state.editing;
 }
 
-bool WriteAccount(int n) {
+AccountWrite WriteAccount(int n) {
   common::SetOpenMode(common::WriteExclusive);
   const std::string path = game::DataPath(kFileName);
-  common::RecordFile file;
-  OpenToWriteOrStop(file, path);
-  // Every other process is kept out from here until the close, so nothing a
-  // node writes can fall between this read and the write. The game may have
-  // replaced the file meanwhile (a reset, then new players): an account
-  // that is no longer there, or no longer the one loaded, is left alone.
-  PlayerRecord current;
-  if (n < 1 || file.RecordCount() < n || file.Seek(static_cast<int64_t>(n) - 1) != 0 ||
-      common::RetryWhileDenied([&] { return file.Read(current.data()); }) != 0 ||
-      current.handle() != state.loaded.handle()) {
-    CloseOrStop(file);
-    return false;
-  }
-  PlayerRecord toWrite = current;
-  common::PutChangedFields(toWrite, state.editing, state.loaded, kFieldRanges);
-  SeekOrStop(file, n, "writing TRADER.DAT");
-  if (int code = common::RetryWhileDenied([&] { return file.Write(toWrite.data()); })) {
-    file.Close();
-    common::Halt(1, {"An error (" + common::DecimalText(code) + ") occurred writing TRADER.DAT!",
-                     "Was writing to account " + common::DecimalText(n) + " Halting!!!"});
-  }
-  CloseOrStop(file);
+  bool gone = false;
+  PlayerRecord toWrite;
+  const bool saved = console::SaveOrReport(kFileName, [&] {
+    common::RecordFile file;
+    const int opened =
+        common::OpenForWriting(file, path, kPlayerRecordSize, common::WriteOpen::InPlace);
+    // Only a node's hold (5) is a failed save; a file that is not there stops.
+    if (opened != 0 && opened != 5) StopNotFound();
+    // Every other process is kept out from here until the close, so nothing
+    // a node writes can fall between this read and the write. The game may
+    // have replaced the file meanwhile (a reset, then new players): an
+    // account that is no longer there, or no longer the one loaded, is left
+    // alone.
+    PlayerRecord current;
+    if (opened == 0 &&
+        (n < 1 || file.RecordCount() < n || file.Seek(static_cast<int64_t>(n) - 1) != 0 ||
+         common::RetryWhileDenied([&] { return file.Read(current.data()); }) != 0 ||
+         current.handle() != state.loaded.handle())) {
+      (void)file.Close();
+      gone = true;
+      return common::SaveResult{};
+    }
+    toWrite = current;
+    common::PutChangedFields(toWrite, state.editing, state.loaded, kFieldRanges);
+    return common::WriteRecordAndClose(file, opened, static_cast<int64_t>(n) - 1, toWrite.data(),
+                                       current.data());
+  });
+  if (!saved) return AccountWrite::NotSaved;
+  if (gone) return AccountWrite::Gone;
   state.editing = toWrite;
   state.loaded = toWrite;
-  return true;
+  return AccountWrite::Written;
 }
 
 namespace {

@@ -137,9 +137,13 @@ void ReadAccountInto(int n, PlayerRecord& record);
 // Writes the editing buffer as account n. The record is read again under the
 // write's lock, and only the fields that differ from what ReadAccount gave
 // are put into it, so whatever a node wrote to the account meanwhile stays.
-// False, with nothing written, when the file no longer holds account n or
-// account n is no longer the one loaded (another handle on disk).
-bool WriteAccount(int n);
+// Gone, with nothing written, when the file no longer holds account n or
+// account n is no longer the one loaded (another handle on disk). A write
+// that fails (a write error, or the operator gives up on a file a node
+// holds) is reported in a window and never stops the program: NotSaved, the
+// file as it was and the editing buffer with the operator's changes.
+enum class AccountWrite : uint8_t { Written, Gone, NotSaved };
+AccountWrite WriteAccount(int n);
 
 // Builds the account list from the file: at most kMaxAccounts entries.
 void LoadAccountList();

@@ -92,7 +92,10 @@ void WritePlan(const LoadPlan& plan, std::FILE* err, std::vector<std::string>& u
     players::ReadAccount(change.number);
     PutChanges(players::TheEditingBuffer(), change.after, change.before,
                players::kPlayerRecordFields);
-    if (!players::WriteAccount(change.number)) {
+    const players::AccountWrite written = players::WriteAccount(change.number);
+    if (written == players::AccountWrite::NotSaved) {
+      Saved(false, "TRADER.DAT", err, unsaved);
+    } else if (written == players::AccountWrite::Gone) {
       Fail(err, "TRADER.DAT: account " + std::to_string(change.number) +
                     " is no longer the one read; left as it is");
       unsaved.push_back("TRADER.DAT");
@@ -103,7 +106,7 @@ void WritePlan(const LoadPlan& plan, std::FILE* err, std::vector<std::string>& u
     world::LoadWorld();
     PutChanges(world::TheWorldRecord(), plan.world->after, plan.world->before,
                world::kWorldRecordFields);
-    world::SaveWorld();
+    Saved(world::SaveWorld(), "WORLD.DAT", err, unsaved);
   }
   for (const RecordChange<world::MapScreen>& change : plan.screens) {
     world::LoadScreen(change.number);
@@ -111,7 +114,7 @@ void WritePlan(const LoadPlan& plan, std::FILE* err, std::vector<std::string>& u
     for (int slot = 1; slot <= world::kHotSpotCount; ++slot)
       PutChanges(world::TheMapScreen(), change.after, change.before, world::kHotSpotFields,
                  world::MapScreen::HotSpotOffset(slot));
-    world::SaveScreen(change.number);
+    Saved(world::SaveScreen(change.number), "MAP.DAT", err, unsaved);
   }
 }
 

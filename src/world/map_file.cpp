@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/files.h"
 #include "common/format.h"
+#include "console/saving.h"
 #include "game/data_directory.h"
 #include "platform/clock.h"
 
@@ -57,15 +58,6 @@ void FillFreshScreen(int block) {
   }
 }
 
-// Writes the buffer as the only record of a new file.
-void CreateWithScreen(const std::string& path, const std::string& name) {
-  common::RecordFile file;
-  common::OpenForWritingOrStop(file, path, kMapScreenSize, common::WriteOpen::Replace,
-                               "creating " + name);
-  if (int code = file.Write(screen.data())) common::RuntimeError(code, "writing " + name);
-  if (int code = file.Close()) common::RuntimeError(code, "closing " + name);
-}
-
 }  // namespace
 
 MapScreen& TheMapScreen() {
@@ -86,28 +78,26 @@ int CreateScreen(int block) {
   const std::string path = game::DataPath("MAP.DAT");
   // A MAP.DAT that a node holds reads as missing to FileExists; creating it
   // afresh would throw away every screen of the world, so it is waited for.
-  if (!common::DataFileIsThere(path)) {
-    common::SetOpenMode(common::WriteExclusive);
-    CreateWithScreen(path, "MAP.DAT");
-    recordCount = 1;
-    return 1;
-  }
+  const bool there = common::DataFileIsThere(path);
   common::SetOpenMode(common::WriteExclusive);
-  common::RecordFile file;
-  int code = common::OpenForWriting(file, path, kMapScreenSize, common::WriteOpen::InPlace);
-  if (code != 0 && code != 5) common::Halt(1, {"MAP.DAT not found!", "Halting!"});
-  if (code == 5) common::RuntimeError(code, "taking the size of MAP.DAT");
-  // A trailing part of a record is overwritten: the new screen starts at
-  // the end of the last whole one.
-  const int64_t records = file.RecordCount();
-  if (int seek = file.Seek(records)) common::RuntimeError(seek, "seeking in MAP.DAT");
-  code = common::RetryWhileDenied([&] { return file.Write(screen.data()); });
-  if (code != 0) {
-    (void)file.Close();
-    // Not a success: the stop says so to the shell.
-    common::Halt(1, {"An error occurred writing the map file!", "Halting!!!"});
-  }
-  if (int closed = file.Close()) common::RuntimeError(closed, "closing MAP.DAT");
+  int64_t records = 0;
+  const bool saved = console::SaveOrReport("MAP.DAT", [&] {
+    common::RecordFile file;
+    const int opened =
+        common::OpenForWriting(file, path, kMapScreenSize,
+                               there ? common::WriteOpen::InPlace : common::WriteOpen::Replace);
+    // A MAP.DAT that is there but cannot be opened at all is not made
+    // afresh: only a node's hold (5) is a failed save.
+    if (opened != 0 && opened != 5) {
+      if (there) common::Halt(1, {"MAP.DAT not found!", "Halting!"});
+      common::RuntimeError(opened, "creating MAP.DAT");
+    }
+    // A trailing part of a record is overwritten: the new screen starts at
+    // the end of the last whole one.
+    if (opened == 0 && there) records = file.RecordCount();
+    return common::WriteRecordAndClose(file, opened, records, screen.data(), nullptr);
+  });
+  if (!saved) return 0;
   recordCount = static_cast<int16_t>(records + 1);
   return static_cast<int>(records + 1);
 }
@@ -141,18 +131,27 @@ int LoadScreenIfThere(int n) {
   return TryReadScreenRecord(game::DataPath("MAP.DAT"), n);
 }
 
-void SaveScreen(int n) {
-  common::SetOpenMode(common::WriteExclusive);
-  common::RecordFile file;
-  common::OpenForWritingOrStop(file, game::DataPath("MAP.DAT"), kMapScreenSize,
-                               common::WriteOpen::InPlace, "opening MAP.DAT");
-  // A screen that holds these bytes already is not written (nor backed up).
-  MapScreen there;
-  if (file.Seek(int64_t{n} - 1) == 0 && file.Read(there.data()) == 0 && there.bytes == screen.bytes)
-    return;
-  if (int code = file.Seek(int64_t{n} - 1)) common::RuntimeError(code, "seeking in MAP.DAT");
-  if (int code = file.Write(screen.data())) common::RuntimeError(code, "writing MAP.DAT");
-  if (int code = file.Close()) common::RuntimeError(code, "closing MAP.DAT");
+bool SaveScreen(int n) {
+  return console::SaveOrReport("MAP.DAT", [&] {
+    common::SetOpenMode(common::WriteExclusive);
+    common::RecordFile file;
+    const int opened = common::OpenForWriting(file, game::DataPath("MAP.DAT"), kMapScreenSize,
+                                              common::WriteOpen::InPlace);
+    // Only a node's hold (5) is a failed save; a MAP.DAT that cannot be
+    // opened otherwise stops, and a save never makes one.
+    if (opened != 0 && opened != 5) common::RuntimeError(opened, "opening MAP.DAT");
+    // A screen that holds these bytes already is not written (nor backed up).
+    MapScreen there;
+    const bool read = opened == 0 && file.Seek(int64_t{n} - 1) == 0 && file.Read(there.data()) == 0;
+    if (read && there.bytes == screen.bytes) {
+      (void)file.Close();
+      common::SaveResult same;
+      same.unchanged = true;
+      return same;
+    }
+    return common::WriteRecordAndClose(file, opened, int64_t{n} - 1, screen.data(),
+                                       read ? there.data() : nullptr);
+  });
 }
 
 ExportResult AppendScreenTo(const std::string& path) {

@@ -240,7 +240,9 @@ void InitMapState();
 // Fills the buffer with a fresh screen for world block 1..1600 ("Screen "
 // and the grouped block number, every cell a cyan light shade) and appends
 // it to MAP.DAT, creating the file when there is none. Returns the new
-// record's number, which MapRecordCount takes.
+// record's number, which MapRecordCount takes; 0 when the append failed (a
+// write error, or the operator gave up on a file a node holds): that is
+// reported in a window, MAP.DAT keeps what it held, and the program goes on.
 int CreateScreen(int block);
 // Reads record n (from 1) of MAP.DAT into the buffer; after 3 seconds of
 // failures the error is shown and logged and the program stops.
@@ -252,8 +254,10 @@ int ImportScreen(int n);
 // As LoadScreen for a display that only reads: 0, or the DOS code (100 for
 // a record past the end of MAP.DAT) with the buffer unchanged.
 int LoadScreenIfThere(int n);
-// Writes the buffer as record n of MAP.DAT; any failure stops the program.
-void SaveScreen(int n);
+// Writes the buffer as record n of MAP.DAT. A save that fails is reported
+// in a window and never stops the program: the file keeps what it held and
+// the buffer keeps the screen. False when not saved.
+bool SaveScreen(int n);
 // Appends the buffer to the file path (of MAP.DAT's format), creating it
 // when there is none. A name the operator typed: a failure never stops, and
 // a file that holds something but not one whole record (not a map file) is

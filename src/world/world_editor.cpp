@@ -169,6 +169,8 @@ void OpenOrCreate(int block) {
   // wait for a node that holds MAP.DAT, and a world read before that wait
   // would undo what the nodes stored meanwhile.
   const int created = CreateScreen(block);
+  // A screen that could not be appended is not given to the block.
+  if (created == 0) return;
   LoadWorld();
   TheWorldRecord().setBlockMap(block, static_cast<int16_t>(created));
   SaveWorld();

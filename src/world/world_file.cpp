@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/files.h"
+#include "console/saving.h"
 #include "game/data_directory.h"
 
 namespace world {
@@ -32,35 +33,50 @@ void LoadWorld() {
   SaveWorld();
 }
 
-void SaveWorld() {
+bool SaveWorld() {
   const std::string path = game::DataPath("WORLD.DAT");
-  common::RecordFile file;
-  // Written in compatibility mode, as a create would be, but an existing
-  // file is not cut: the record is rewritten in place and whatever lies
-  // after it (in a file longer than the record) stays.
-  if (common::DataFileIsThere(path)) {
+  return console::SaveOrReport("WORLD.DAT", [&] {
+    common::RecordFile file;
+    // Written in compatibility mode, as a create would be, but an existing
+    // file is not cut: the record is rewritten in place and whatever lies
+    // after it (in a file longer than the record) stays.
+    if (!common::DataFileIsThere(path)) {
+      common::SetOpenMode(common::WriteExclusive);
+      const int opened =
+          common::OpenForWriting(file, path, WorldRecord::kSize, common::WriteOpen::Replace);
+      // Only a node's hold (5) is a failed save; a file that cannot be made
+      // otherwise stops, as a world that cannot be read does.
+      if (opened != 0 && opened != 5) common::RuntimeError(opened, "creating WORLD.DAT");
+      const common::SaveResult result =
+          common::WriteRecordAndClose(file, opened, 0, record.data(), nullptr);
+      // A new world that could not be made stays in memory: the next save
+      // tries to make the file again.
+      onDisk = record;
+      return result;
+    }
     common::SetOpenMode(common::ReadWriteCompat);
-    common::OpenForWritingOrStop(file, path, WorldRecord::kSize, common::WriteOpen::InPlace,
-                                 "opening WORLD.DAT");
+    const int opened =
+        common::OpenForWriting(file, path, WorldRecord::kSize, common::WriteOpen::InPlace);
+    if (opened != 0 && opened != 5) common::RuntimeError(opened, "opening WORLD.DAT");
     // The nodes write their bytes of the record too, and a node whose
     // emulator shows no lock may have written since the record was read:
     // under this open, the record as it is now, with only this program's
     // changes put in.
     WorldRecord now;
-    if (file.Read(now.data()) == 0) {
+    const bool read = opened == 0 && file.Read(now.data()) == 0;
+    if (read) {
       for (size_t i = 0; i < WorldRecord::kSize; ++i) {
         if (record.bytes[i] == onDisk.bytes[i]) record.bytes[i] = now.bytes[i];
       }
     }
-    if (int code = file.Seek(0)) common::RuntimeError(code, "seeking in WORLD.DAT");
-  } else {
-    common::SetOpenMode(common::WriteExclusive);
-    common::OpenForWritingOrStop(file, path, WorldRecord::kSize, common::WriteOpen::Replace,
-                                 "creating WORLD.DAT");
-  }
-  if (int code = file.Write(record.data())) common::RuntimeError(code, "writing WORLD.DAT");
-  if (int code = file.Close()) common::RuntimeError(code, "closing WORLD.DAT");
-  onDisk = record;
+    const common::SaveResult result =
+        common::WriteRecordAndClose(file, opened, 0, record.data(), read ? now.data() : nullptr);
+    // Each change of the world editor is made on a fresh load: a change that
+    // was not saved is dropped, and the world is as the file holds it.
+    if (!result.ok()) record = read ? now : onDisk;
+    onDisk = record;
+    return result;
+  });
 }
 
 }  // namespace world

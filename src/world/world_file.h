@@ -74,8 +74,12 @@ WorldRecord& TheWorldRecord();
 // file when there is none. A WORLD.DAT that a node holds open is waited for
 // and read, never replaced. Any failure stops the program.
 void LoadWorld();
-// Writes the buffer as the whole of WORLD.DAT (exactly one record). Any
-// failure stops the program.
-void SaveWorld();
+// Writes the buffer as the whole of WORLD.DAT (exactly one record). A save
+// that fails (a write error, or the operator gives up on a file a node
+// holds) is reported in a window and never stops the program: the file
+// keeps what it held, and so does the buffer (the change is dropped). A
+// WORLD.DAT that could not be made at all stays in the buffer, to be made
+// by the next save. False when not saved.
+bool SaveWorld();
 
 }  // namespace world

@@ -1,7 +1,10 @@
 #include "players/player_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "common/files.h"
 #include "platform/share.h"
@@ -244,8 +247,7 @@ TEST_F(PlayerFileTest, ANodeHoldingTheFileForTheWholeWaitIsReported) {
   WriteBytes(Trader(), Pattern(1193 * 2));
   auto node = HoldFile(Trader(), common::WriteExclusive, 1193);
   ASSERT_EQ(node->openResult(), 0);
-  for (auto step : {+[] { players::ReadAccount(1); }, +[] { players::WriteAccount(1); },
-                    +[] { players::LoadAccountList(); }}) {
+  for (auto step : {+[] { players::ReadAccount(1); }, +[] { players::LoadAccountList(); }}) {
     platform::ProgramStop stop = StopOf(step);
     EXPECT_EQ(stop.exitCode, 5);
     ASSERT_EQ(stop.shellLines.size(), 1u);
@@ -253,6 +255,40 @@ TEST_F(PlayerFileTest, ANodeHoldingTheFileForTheWholeWaitIsReported) {
         << stop.shellLines[0];
   }
   EXPECT_EQ(ReadBytes(Trader()), Pattern(1193 * 2));
+}
+
+// A write of an account that fails, on a node that never lets go or on a
+// disk that refuses part way through the record: shown, nothing of it stays
+// in the file, and the operator keeps the change on the screen.
+TEST_F(PlayerFileTest, AFailedAccountWriteIsShownAndTheFileKeepsWhatItHeld) {
+  for (bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held" : "size limit");
+    WriteAccounts({MakeAccount("Rat", "Ronald Tate"), MakeAccount("Bobby", "Bob Beck")});
+    const auto before = ReadBytes(Trader());
+    players::ReadAccount(2);
+    players::TheEditingBuffer().setGoldInHand(999999);
+    auto node = held ? HoldFile(Trader(), common::WriteExclusive, 1193) : nullptr;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = 1193 + 100;  // 100 bytes into account 2
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    if (!held) {
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    players::AccountWrite written = players::AccountWrite::Written;
+    const std::string shown =
+        testing_support::WindowTextWhile(keys, [&] { written = players::WriteAccount(2); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(written, players::AccountWrite::NotSaved);
+    EXPECT_NE(shown.find("TRADER.DAT was not saved"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(held ? "File access denied while opening" : "while writing"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(ReadBytes(Trader()), before);
+    EXPECT_EQ(players::TheEditingBuffer().goldInHand(), 999999);
+  }
 }
 
 }  // namespace
@@ -284,7 +320,7 @@ TEST_F(PlayerFileTest, WriteLeavesAReplacedFileAlone) {
       return 0;
     });
     ASSERT_EQ(node.openResult(), 0) << c.what;
-    EXPECT_FALSE(players::WriteAccount(c.shown)) << c.what;
+    EXPECT_EQ(players::WriteAccount(c.shown), players::AccountWrite::Gone) << c.what;
     EXPECT_EQ(ReadBytes(Trader()), replaced) << c.what;
   }
 }

@@ -63,7 +63,7 @@ TEST_F(Writers, EverySaveWaitsForANodeReadingTheFile) {
       {"TRADER.DAT", players::kPlayerRecordSize, [] { players::ReadAccount(1); },
        [] {
          players::TheEditingBuffer().setGoldInHand(4321);
-         EXPECT_TRUE(players::WriteAccount(1));
+         EXPECT_EQ(players::WriteAccount(1), players::AccountWrite::Written);
        }},
       {"ITEMS.TXT", 10, [] {}, [this] { common::AppendLine("Sword", File("ITEMS.TXT")); }},
   };

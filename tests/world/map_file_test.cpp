@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 
 #include "common/file_helpers.h"
 #include "common/files.h"
 #include "support/shell_fixture.h"
+#include "support/watched_keys.h"
 #include "world/world_test_helpers.h"
 
 namespace {
@@ -213,22 +215,42 @@ TEST_F(MapFileTest, AMapDatThatIsThereButCannotBeOpenedHalts) {
   EXPECT_EQ(world::MapRecordCount(), 1601);
 }
 
-TEST_F(MapFileTest, AFailedAppendWriteHaltsWithANonZeroCode) {
-  // The file may not grow past 100 bytes: the append fails as on a full disk.
-  WriteBytes(File("MAP.DAT"), {});
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  rlimit limited = before;
-  limited.rlim_cur = 100;
-  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  auto stop = StopOf([] { world::CreateScreen(1); });
-  setrlimit(RLIMIT_FSIZE, &before);
-  signal(SIGXFSZ, oldHandler);
-  ASSERT_TRUE(stop);
-  EXPECT_EQ(stop->exitCode, 1);
-  EXPECT_EQ(stop->shellLines,
-            (std::vector<std::string>{"An error occurred writing the map file!", "Halting!!!"}));
+// Writes past a size limit fail as on a full disk, part way through a
+// screen: the failure is shown, the session goes on, and MAP.DAT keeps its
+// bytes and its length (an append is cut back, a screen written over in
+// place gets its old bytes back). The screen stays in the buffer.
+TEST_F(MapFileTest, AFailedScreenWriteIsShownAndTheFileKeepsWhatItHeld) {
+  struct Case {
+    const char* what;
+    std::function<bool()> save;
+  };
+  const Case cases[] = {
+      {"append", [] { return world::CreateScreen(9) != 0; }},
+      {"record 2 in place", [] { return world::SaveScreen(2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = MapFile(2);
+    WriteBytes(File("MAP.DAT"), before);
+    world::InitMapState();
+    world::TheMapScreen().setScreenName("Kept here");
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = kSize + 100;  // 100 bytes into record 2
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool saved = true;
+    const std::string shown = testing_support::WindowTextWhile(keys, [&] { saved = c.save(); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_NE(shown.find("MAP.DAT was not saved"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("while writing (File too large)"), std::string::npos) << shown;
+    EXPECT_EQ(ReadBytes(File("MAP.DAT")), before);
+    EXPECT_EQ(world::MapRecordCount(), 1601);
+  }
+  EXPECT_EQ(world::TheMapScreen().screenName(), "Kept here");
 }
 
 // A node holds MAP.DAT for 3 seconds: the new screen waits for it and is
@@ -249,20 +271,24 @@ TEST_F(MapFileTest, AHeldMapDatIsWaitedForAndAppendedTo) {
   EXPECT_EQ(world::MapRecordCount(), 3);
 }
 
-TEST_F(MapFileTest, AMapDatHeldForGoodStopsAndStaysAsItWas) {
+TEST_F(MapFileTest, AMapDatHeldForGoodIsShownAndStaysAsItWas) {
   const auto before = MapFile(2);
   WriteBytes(File("MAP.DAT"), before);
   auto node = testing_support::HoldFile(File("MAP.DAT"), common::WriteExclusive);
   ASSERT_EQ(node->openResult(), 0);
-  auto stop = StopOf([] { world::CreateScreen(1); });
-  ASSERT_TRUE(stop);
-  EXPECT_EQ(stop->exitCode, 5);
+  int created = -1;
+  std::string shown =
+      testing_support::WindowTextWhile(keys, [&] { created = world::CreateScreen(1); });
+  EXPECT_EQ(created, 0);
+  EXPECT_NE(shown.find("MAP.DAT was not saved"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("File access denied while opening"), std::string::npos) << shown;
   EXPECT_GE(clock.SleptMs(), 10000);
   EXPECT_EQ(ReadBytes(File("MAP.DAT")), before);
-  // Saving and exporting do not wait.
-  stop = StopOf([] { world::SaveScreen(1); });
-  ASSERT_TRUE(stop);
-  EXPECT_EQ(stop->exitCode, 5);
+  EXPECT_EQ(world::MapRecordCount(), 1601);
+  bool saved = true;
+  shown = testing_support::WindowTextWhile(keys, [&] { saved = world::SaveScreen(1); });
+  EXPECT_FALSE(saved);
+  EXPECT_NE(shown.find("MAP.DAT was not saved"), std::string::npos) << shown;
   EXPECT_EQ(ReadBytes(File("MAP.DAT")), before);
 }
 

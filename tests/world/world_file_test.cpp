@@ -1,10 +1,14 @@
 #include "world/world_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "common/file_helpers.h"
 #include "common/files.h"
 #include "support/shell_fixture.h"
+#include "support/watched_keys.h"
 #include "world/world_test_helpers.h"
 
 namespace {
@@ -101,14 +105,43 @@ TEST_F(WorldFileTest, AHeldWorldIsReadOrWaitedForNeverReplaced) {
     EXPECT_EQ(stop ? stop->exitCode : 0, c.exitCode);
     if (c.exitCode == 0) {
       EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), world::TheWorldRecord().bytes.begin()));
-      // Writing while the node has it open is refused at once, nothing written.
+      // Writing while the node has it open is refused, shown, and nothing is
+      // written; the change is dropped and the session goes on.
       world::TheWorldRecord().setBlockMap(1, 77);
-      stop = StopOf([] { world::SaveWorld(); });
-      ASSERT_TRUE(stop);
-      EXPECT_EQ(stop->exitCode, 5);
+      bool saved = true;
+      const std::string shown =
+          testing_support::WindowTextWhile(keys, [&] { saved = world::SaveWorld(); });
+      EXPECT_FALSE(saved);
+      EXPECT_NE(shown.find("WORLD.DAT was not saved"), std::string::npos) << shown;
+      EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), world::TheWorldRecord().bytes.begin()));
     }
     EXPECT_EQ(ReadBytes(File("WORLD.DAT")), bytes);
   }
+}
+
+// A disk that refuses part way through the record: shown, the bytes written
+// go back, and the change is dropped with the world as the file holds it.
+TEST_F(WorldFileTest, AFailedWorldWriteIsShownAndTheFileKeepsWhatItHeld) {
+  const auto bytes = Pattern(6231, 5);
+  WriteBytes(File("WORLD.DAT"), bytes);
+  world::LoadWorld();
+  world::TheWorldRecord().setWorldName("Changed");
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit limited = old;
+  limited.rlim_cur = 30;
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  bool saved = true;
+  const std::string shown =
+      testing_support::WindowTextWhile(keys, [&] { saved = world::SaveWorld(); });
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(saved);
+  EXPECT_NE(shown.find("WORLD.DAT was not saved"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("while writing (File too large)"), std::string::npos) << shown;
+  EXPECT_EQ(ReadBytes(File("WORLD.DAT")), bytes);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), world::TheWorldRecord().bytes.begin()));
 }
 
 }  // namespace
