@@ -16,6 +16,6 @@ cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK2_STATIC_
   -DK2_TESTS=OFF -DK2_BENCH=OFF >/dev/null
 cmake --build build-demo --target k2cfg make_demo_data
 build-demo/tools/make_demo_data demo
-# VARLIST.DAT, ITEMS.TXT and ERROR.LOG are the current directory's, so start it from there.
+# Started in the demo directory, as a sysop starts it in the game's.
 cd demo
 exec ../build-demo/k2cfg .
