@@ -61,7 +61,8 @@ OutputCheck CheckOutput(const std::string& path) {
     return {Verdict::Refused, problem};
   if (info.kind != platform::PathInfo::Kind::File) return {};  // the open tells what is wrong
   // The same file by a link, or under a name that only looks different.
-  const std::string_view target = LastPart(platform::ResolvedPath(path));
+  const std::string resolved = platform::ResolvedPath(path);
+  const std::string_view target = LastPart(resolved);
   if (IsGameFileName(target))
     return {Verdict::Refused,
             std::string(name) + " leads to " + std::string(target) + ", one of the game's files"};
