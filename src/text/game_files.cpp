@@ -59,6 +59,8 @@ std::string ReadPlayers(const std::string& directory, Game& game) {
   // read inside it, and only the whole ones count.
   constexpr size_t kBlock = 64;
   std::vector<uint8_t> block(kBlock * players::kPlayerRecordSize);
+  if (const int64_t count = file.RecordCount(); count > 0)
+    game.players.reserve(static_cast<size_t>(count) + kBlock);
   for (;;) {
     size_t whole = 0;
     const int code = file.ReadMany(block.data(), kBlock, whole);

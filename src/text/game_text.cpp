@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #define TOML_EXCEPTIONS 0
 #include <toml++/toml.h>
@@ -273,50 +278,58 @@ class Loader {
   Loader(const std::string& source, const Game& current, LoadPlan& plan)
       : source_(source), current_(current), plan_(plan) {}
 
-  void Run(toml::table& root) {
+  // The parts in root: a document, or a piece of one whose first line is
+  // line firstLine of the document. A part named in several pieces is
+  // faulted once, as one document names it once.
+  void Add(toml::table& root, uint32_t firstLine = 1) {
+    lineOffset_ = firstLine - 1;
     for (auto&& [key, node] : root) {
+      const bool first = partsSeen_.insert(std::string(key.str())).second;
       const unsigned part = PartOf(key.str());
       if (part == 0) {
-        Fault(key.source(), "no part '" + std::string(key.str()) +
-                                "' (settings, nodes, items, players, world or screens)");
+        if (first)
+          Fault(key.source(), "no part '" + std::string(key.str()) +
+                                  "' (settings, nodes, items, players, world or screens)");
         continue;
       }
       toml::table* table = node.as_table();
       if (table == nullptr) {
-        Fault(node.source(), std::string(key.str()) + ": a table is wanted, not " + TypeName(node));
+        if (first)
+          Fault(node.source(),
+                std::string(key.str()) + ": a table is wanted, not " + TypeName(node));
         continue;
       }
       switch (part) {
         case kSettings:
-          Settings(key, *table);
+          Settings(key, *table, first);
           break;
         case kNodes:
           Nodes(*table);
           break;
         case kItems:
-          Items(key, *table);
+          Items(key, *table, first);
           break;
         case kPlayers:
-          Players(key, *table);
+          Players(key, *table, first);
           break;
         case kWorld:
-          World(key, *table);
+          World(key, *table, first);
           break;
         case kScreens:
-          Screens(key, *table);
+          Screens(key, *table, first);
           break;
       }
     }
-    Finish();
   }
 
   void Fault(const toml::source_region& where, std::string text) {
-    problems_.push_back({where.begin.line, where.begin.column, std::move(text)});
+    problems_.push_back({where.begin.line + lineOffset_, where.begin.column, std::move(text)});
   }
 
  private:
-  bool FileThere(const toml::key& key, bool there, std::string_view file) {
-    if (!there)
+  // Whether file is there; a missing one is faulted at the part's first key.
+  bool FileThere(const toml::key& key, bool there, std::string_view file, bool first) {
+    if (!there && first)
       Fault(key.source(),
             std::string(key.str()) + ": " + std::string(file) + " is not in the data directory");
     return there;
@@ -501,9 +514,10 @@ class Loader {
     }
   }
 
-  void Settings(const toml::key& key, toml::table& table) {
-    if (!FileThere(key, current_.settings.has_value(), "GAME.DAT")) return;
-    settings_ = RecordChange<game::GameSettings>{0, *current_.settings, *current_.settings};
+  void Settings(const toml::key& key, toml::table& table, bool first) {
+    if (!FileThere(key, current_.settings.has_value(), "GAME.DAT", first)) return;
+    if (!settings_)
+      settings_ = RecordChange<game::GameSettings>{0, *current_.settings, *current_.settings};
     Fields(table, game::kGameSettingsFields, settings_->after.data(), "settings");
   }
 
@@ -541,8 +555,8 @@ class Loader {
     }
   }
 
-  void Items(const toml::key& key, toml::table& table) {
-    if (!FileThere(key, current_.items.has_value(), "ITEMS.DAT")) return;
+  void Items(const toml::key& key, toml::table& table, bool first) {
+    if (!FileThere(key, current_.items.has_value(), "ITEMS.DAT", first)) return;
     if (!items_) items_ = RecordChange<items::ItemTable>{0, *current_.items, *current_.items};
     for (auto&& [itemKey, node] : table) {
       auto k = RecordNumber(itemKey, "items", 1, items::MaxItems, "item");
@@ -554,8 +568,8 @@ class Loader {
     }
   }
 
-  void Players(const toml::key& key, toml::table& table) {
-    if (!FileThere(key, current_.hasPlayers, "TRADER.DAT")) return;
+  void Players(const toml::key& key, toml::table& table, bool first) {
+    if (!FileThere(key, current_.hasPlayers, "TRADER.DAT", first)) return;
     const int count = static_cast<int>(current_.players.size());
     for (auto&& [playerKey, node] : table) {
       if (count == 0) {
@@ -570,18 +584,18 @@ class Loader {
       const players::PlayerRecord& before = current_.players[static_cast<size_t>(*n - 1)];
       RecordChange<players::PlayerRecord> change{*n, before, before};
       Fields(*fields, players::kPlayerRecordFields, change.after.data(), name);
-      players_[*n] = std::move(change);
+      if (change.after != change.before) players_[*n] = std::move(change);
     }
   }
 
-  void World(const toml::key& key, toml::table& table) {
-    if (!FileThere(key, current_.world.has_value(), "WORLD.DAT")) return;
-    world_ = RecordChange<world::WorldRecord>{0, *current_.world, *current_.world};
+  void World(const toml::key& key, toml::table& table, bool first) {
+    if (!FileThere(key, current_.world.has_value(), "WORLD.DAT", first)) return;
+    if (!world_) world_ = RecordChange<world::WorldRecord>{0, *current_.world, *current_.world};
     Fields(table, world::kWorldRecordFields, world_->after.data(), "world");
   }
 
-  void Screens(const toml::key& key, toml::table& table) {
-    if (!FileThere(key, current_.hasScreens, "MAP.DAT")) return;
+  void Screens(const toml::key& key, toml::table& table, bool first) {
+    if (!FileThere(key, current_.hasScreens, "MAP.DAT", first)) return;
     const int count = static_cast<int>(current_.screenCount);
     for (auto&& [screenKey, node] : table) {
       if (count == 0) {
@@ -621,6 +635,7 @@ class Loader {
   }
 
   // The problems in document order, or the changes in file order.
+ public:
   void Finish() {
     std::stable_sort(problems_.begin(), problems_.end(), [](const Problem& a, const Problem& b) {
       return a.line != b.line ? a.line < b.line : a.column < b.column;
@@ -675,10 +690,13 @@ class Loader {
     }
   }
 
+ private:
   const std::string& source_;
   const Game& current_;
   LoadPlan& plan_;
   std::vector<Problem> problems_;
+  uint32_t lineOffset_ = 0;
+  std::set<std::string> partsSeen_;
   std::optional<RecordChange<game::GameSettings>> settings_;
   std::map<int, NodeChange> nodes_;
   std::optional<RecordChange<items::ItemTable>> items_;
@@ -765,7 +783,182 @@ std::string DumpGame(const Game& game, unsigned parts,
   return "";
 }
 
+namespace {
+
+// The table a piece's header names: the keys on the piece's first line, as
+// the header line holds nothing else; nullopt for an array of tables.
+std::optional<std::vector<std::string>> HeaderPath(const toml::table& root) {
+  std::vector<std::string> path;
+  const toml::table* table = &root;
+  for (;;) {
+    const toml::node* next = nullptr;
+    for (auto&& [key, node] : *table) {
+      if (key.source().begin.line == 1) {
+        path.emplace_back(key.str());
+        next = &node;
+        break;
+      }
+    }
+    if (next == nullptr) break;
+    table = next->as_table();
+    if (table == nullptr) return std::nullopt;
+  }
+  if (path.empty()) return std::nullopt;
+  return path;
+}
+
+bool Within(const std::vector<std::string>& longer, const std::vector<std::string>& shorter) {
+  return longer.size() > shorter.size() &&
+         std::equal(shorter.begin(), shorter.end(), longer.begin());
+}
+
+// A table of a document and the lines before the next one: from a line
+// opening with '[' (indented ones, such as the rows of an array, stay inside
+// their piece) to the next such line. The first piece holds what comes
+// before the first table.
+struct Piece {
+  std::string_view text;
+  uint32_t line;  // of the document, where the piece starts
+};
+
+std::vector<Piece> Pieces(std::string_view document) {
+  std::vector<Piece> pieces;
+  size_t start = 0;
+  uint32_t line = 1, startLine = 1;
+  for (size_t at = 0; at < document.size(); ++line) {
+    if (document[at] == '[' && at > start) {
+      pieces.push_back({document.substr(start, at - start), startLine});
+      start = at;
+      startLine = line;
+    }
+    at = document.find('\n', at);
+    if (at == std::string_view::npos) break;
+    ++at;
+  }
+  pieces.push_back({document.substr(start), startLine});
+  return pieces;
+}
+
+// The parser's reading of each piece, in order, made on a second thread a
+// batch of pieces ahead of the one taking them. nullopt for a piece the
+// parser could not finish (out of memory): the caller reads the whole
+// document then, where the failure comes back to it. A batch goes back to
+// the thread that made it to be freed, so that each thread frees what it
+// allocated.
+class PieceReader {
+ public:
+  using Reading = std::optional<toml::parse_result>;
+
+  explicit PieceReader(const std::vector<Piece>& pieces)
+      : pieces_(pieces), thread_([this] { Run(); }) {}
+  ~PieceReader() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  PieceReader(const PieceReader&) = delete;
+  PieceReader& operator=(const PieceReader&) = delete;
+
+  // The next piece's reading; call once for each piece.
+  Reading& Next() {
+    if (taken_ == current_.size()) {
+      std::unique_lock lock(mutex_);
+      if (!current_.empty()) spent_.push_back(std::move(current_));
+      changed_.wait(lock, [this] { return !ready_.empty(); });
+      current_ = std::move(ready_.front());
+      ready_.pop_front();
+      taken_ = 0;
+      lock.unlock();
+      changed_.notify_all();
+    }
+    return current_[taken_++];
+  }
+
+ private:
+  static constexpr size_t kBatch = 256;
+  static constexpr size_t kBatchesAhead = 4;
+
+  void Run() {
+    for (size_t first = 0; first < pieces_.size(); first += kBatch) {
+      std::vector<std::vector<Reading>> spent;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || ready_.size() < kBatchesAhead; });
+        if (stop_) return;
+        spent.swap(spent_);
+      }
+      spent.clear();
+      std::vector<Reading> batch;
+      batch.reserve(kBatch);
+      for (size_t i = first; i < std::min(first + kBatch, pieces_.size()); ++i) {
+        try {
+          batch.emplace_back(toml::parse(pieces_[i].text));
+        } catch (const std::exception&) {
+          batch.emplace_back();
+        }
+      }
+      {
+        std::lock_guard lock(mutex_);
+        ready_.push_back(std::move(batch));
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const std::vector<Piece>& pieces_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::vector<Reading>> ready_;
+  std::vector<std::vector<Reading>> spent_;
+  bool stop_ = false;
+  std::vector<Reading> current_;  // the batch being taken
+  size_t taken_ = 0;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
+// Reads document a table at a time, so that only a few records' nodes are
+// in memory at once and the parser works beside the loader. That reads as
+// the whole document does when every piece reads, the first piece holds no
+// key, and no header names a table within (or the same as) another's. A '['
+// line inside a multi-line string or array leaves the piece before it
+// unfinished, so it cannot pass. False when any of this does not hold, and
+// the whole document must be read instead.
+bool LoadByTable(std::string_view document, Loader& loader) {
+  const std::vector<Piece> pieces = Pieces(document);
+  PieceReader reader(pieces);
+  std::set<std::vector<std::string>> headers;
+  for (const Piece& piece : pieces) {
+    PieceReader::Reading& result = reader.Next();
+    if (!result || !*result) return false;
+    if (piece.text.empty() || piece.text[0] != '[') {
+      if (!result->table().empty()) return false;
+      continue;
+    }
+    auto path = HeaderPath(result->table());
+    if (!path) return false;
+    const auto [it, added] = headers.insert(std::move(*path));
+    if (!added || (it != headers.begin() && Within(*it, *std::prev(it))) ||
+        (std::next(it) != headers.end() && Within(*std::next(it), *it)))
+      return false;
+    loader.Add(result->table(), piece.line);
+  }
+  return true;
+}
+
+}  // namespace
+
 LoadPlan PlanLoad(std::string_view document, const std::string& source, const Game& current) {
+  {
+    LoadPlan plan;
+    Loader loader(source, current, plan);
+    if (LoadByTable(document, loader)) {
+      loader.Finish();
+      return plan;
+    }
+  }
   LoadPlan plan;
   // No source path for the parser: every node would hold a counted copy of
   // it, and the messages name the file themselves.
@@ -777,7 +970,9 @@ LoadPlan PlanLoad(std::string_view document, const std::string& source, const Ga
                             std::string(error.description()));
     return plan;
   }
-  Loader(source, current, plan).Run(result.table());
+  Loader loader(source, current, plan);
+  loader.Add(result.table());
+  loader.Finish();
   return plan;
 }
 

@@ -1,11 +1,11 @@
 #include "text/text_commands.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "common/files.h"
 #include "game/data_directory.h"
@@ -18,6 +18,24 @@ namespace {
 int Fail(std::FILE* err, const std::string& message) {
   std::fprintf(err, "k2cfg: %s\n", message.c_str());
   return 1;
+}
+
+// The whole of a document (a pipe's too), read at once; false with errno set
+// when it cannot be read.
+bool ReadDocument(const std::string& file, std::string& document) {
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (in == nullptr) return false;
+  struct stat status {};
+  if (fstat(fileno(in), &status) == 0 && S_ISREG(status.st_mode))
+    document.reserve(static_cast<size_t>(status.st_size));
+  char buffer[1 << 16];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) document.append(buffer, got);
+  const bool read = std::ferror(in) == 0;
+  const int error = errno;
+  std::fclose(in);
+  errno = error;
+  return read;
 }
 
 void PrintLines(std::FILE* file, const std::vector<std::string>& lines) {
@@ -137,16 +155,14 @@ int DumpCommand(const std::vector<std::string>& names, std::FILE* out, std::FILE
 }
 
 int LoadCommand(const std::string& file, std::FILE* out, std::FILE* err) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Fail(err, file + " cannot be read: " + std::strerror(errno));
-  std::ostringstream document;
-  document << in.rdbuf();
-  if (in.bad()) return Fail(err, file + " cannot be read");
+  std::string document;
+  if (!ReadDocument(file, document))
+    return Fail(err, file + " cannot be read: " + std::strerror(errno));
 
   Game game;
   if (std::string error = ReadGame(game::DataDirectory(), kAllParts, game); !error.empty())
     return Fail(err, error);
-  const LoadPlan plan = PlanLoad(document.str(), file, game);
+  const LoadPlan plan = PlanLoad(document, file, game);
   if (!plan.problems.empty()) {
     PrintLines(err, plan.problems);
     return 1;

@@ -222,6 +222,48 @@ TEST_F(GameText, ABadDocumentIsRefusedWholeWithThePlaceOfEveryProblem) {
   }
 }
 
+// A long document is read a table at a time; these documents are read as
+// one whole document reads, whatever lines look like the start of a table.
+TEST_F(GameText, ADocumentReadsTheSameWhereItsTablesCannotBeReadApart) {
+  struct Case {
+    std::string document;
+    int code;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      // A line inside a string that opens like a table is part of the text.
+      {"[items.5]\nactionText = \"\"\"\n[items.6]\nx\"\"\"\n", 0,
+       "items[5].actionText: \"\" -> \"[items.6]\\nx\"\n", ""},
+      // Keys before the first table.
+      {"settings.pollMilliseconds = 250\n[items.5]\ngoldValue = 7\n", 0,
+       "settings.pollMilliseconds: 100 -> 250\nitems[5].goldValue: 2 -> 7\n", ""},
+      // A table given twice, or once by its header and once by dotted keys.
+      {"[items.5]\ngoldValue = 1\n[items.5]\nweight = 2\n", 1, "",
+       "d.toml:3:1: Error while parsing table header: cannot redefine existing table 'items.5'\n"},
+      {"[items]\n5.goldValue = 1\n[items.5]\n", 1, "",
+       "d.toml:3:1: Error while parsing table header: cannot redefine existing table 'items.5'\n"},
+      // A table within another's.
+      {"[items.5.x]\n[items.5]\n", 1, "", "d.toml:1:10: items[5]: no field 'x'\n"},
+      // A part named by several tables is named once; a later table's
+      // problem has its own line.
+      {"[scores.1]\n[scores.2]\n[items.5]\n\n[items.6]\ngoldValue = \"x\"\n", 1, "",
+       "d.toml:1:2: no part 'scores' (settings, nodes, items, players, world or screens)\n"
+       "d.toml:6:13: items[6].goldValue: a whole number is wanted, not a string\n"},
+      {"[[items]]\n[[items]]\n", 1, "", "d.toml:1:1: items: a table is wanted, not an array\n"},
+  };
+  testing_support::ChangeDirectory inDocuments(documents.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    fs::copy(original.path(), copy.path(),
+             fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    WriteWholeFile(documents / "d.toml", c.document);
+    const Result load = Load(copy.path(), "d.toml");
+    EXPECT_EQ(load.code, c.code);
+    EXPECT_EQ(load.out, c.out);
+    EXPECT_EQ(load.err, c.err);
+  }
+}
+
 TEST_F(GameText, CheckFindsEachPlantedFault) {
   EXPECT_EQ(Check(original.path()).code, 0) << Check(original.path()).out;
   auto patch = [](const std::string& path, size_t offset, std::vector<uint8_t> bytes) {
