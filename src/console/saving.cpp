@@ -62,9 +62,21 @@ bool AskRetryOrGiveUp(const std::string& path) {
   return retry;
 }
 
+namespace {
+SaveFailureSink saveFailureSink;
+}  // namespace
+
+void SetSaveFailureSink(SaveFailureSink sink) {
+  saveFailureSink = std::move(sink);
+}
+
 bool SaveOrReport(std::string_view fileName, const std::function<common::SaveResult()>& attempt) {
   const common::SaveResult result = attempt();
   if (result.ok()) return true;
+  if (saveFailureSink) {
+    saveFailureSink(fileName, common::SaveFailureText(result));
+    return false;
+  }
   ShowProblem("SAVE FAILED", {std::string(fileName) + " was not saved; it keeps what it held.",
                               common::SaveFailureText(result) + ".",
                               "Your changes are still here.  Press a key."});

@@ -17,6 +17,11 @@ namespace console {
 // saved (or nothing needed saving).
 bool SaveOrReport(std::string_view fileName, const std::function<common::SaveResult()>& attempt);
 
+// Where a failed save is told instead of the window, for the commands that
+// run without a screen: the file's name and the cause. Empty: the window.
+using SaveFailureSink = std::function<void(std::string_view fileName, const std::string& cause)>;
+void SetSaveFailureSink(SaveFailureSink sink);
+
 // The one whole-file save of the editors: common::SaveWholeFile of bytes,
 // reported as above.
 bool SaveWholeFileOrReport(const std::string& path, std::string_view fileName, size_t recordSize,

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/files.h"
+#include "console/saving.h"
 #include "game/data_directory.h"
 #include "platform/keyboard.h"
 #include "platform/stop.h"
@@ -57,10 +58,15 @@ class AnswerAtOnce : public platform::KeySource {
   bool KeyWaiting() override { return true; }
 };
 
-void Saved(bool saved, const std::string& name, std::FILE* err, std::vector<std::string>& unsaved) {
-  if (saved) return;
-  Fail(err, name + " was not saved; it keeps what it held");
-  unsaved.push_back(name);
+// A failed save's line, with its cause when the save told one (cause is
+// emptied for the next save).
+void Saved(bool saved, const std::string& name, std::string& cause, std::FILE* err,
+           std::vector<std::string>& unsaved) {
+  if (!saved) {
+    Fail(err, name + " was not saved; it keeps what it held" + (cause.empty() ? "" : ": " + cause));
+    unsaved.push_back(name);
+  }
+  cause.clear();
 }
 
 bool StillThere(const char* name, std::FILE* err, std::vector<std::string>& unsaved) {
@@ -73,21 +79,27 @@ bool StillThere(const char* name, std::FILE* err, std::vector<std::string>& unsa
 }  // namespace
 
 void WritePlan(const LoadPlan& plan, std::FILE* err, std::vector<std::string>& unsaved) {
-  // A save that fails shows its window and waits for a key; here no one
-  // is there to read it, so the key is given at once and the failure is
-  // told on standard error.
+  // No one is at a screen: a failed save is told on standard error with
+  // its cause, and a window that would still wait for a key is answered
+  // at once.
+  std::string cause;
+  console::SetSaveFailureSink(
+      [&cause](std::string_view, const std::string& failure) { cause = failure; });
   AnswerAtOnce answer;
   platform::KeySource* before = &platform::Keys();
   platform::SetKeySource(&answer);
   struct Restore {
     platform::KeySource* source;
-    ~Restore() { platform::SetKeySource(source); }
+    ~Restore() {
+      platform::SetKeySource(source);
+      console::SetSaveFailureSink(nullptr);
+    }
   } restore{before};
   if (plan.settings && StillThere("GAME.DAT", err, unsaved)) {
     game::LoadGameSettings();
     PutChanges(game::TheGameSettings(), plan.settings->after, plan.settings->before,
                game::kGameSettingsFields);
-    Saved(game::SaveGameSettings(), "GAME.DAT", err, unsaved);
+    Saved(game::SaveGameSettings(), "GAME.DAT", cause, err, unsaved);
   }
   for (const NodeChange& change : plan.nodes) {
     nodes::ReadNodeFile(change.number);
@@ -95,14 +107,14 @@ void WritePlan(const LoadPlan& plan, std::FILE* err, std::vector<std::string>& u
       const size_t i = static_cast<size_t>(k - 1);
       if (change.after[i] != change.before[i]) nodes::SetNodeLine(k, change.after[i]);
     }
-    Saved(nodes::WriteNodeFile(change.number), change.fileName, err, unsaved);
+    Saved(nodes::WriteNodeFile(change.number), change.fileName, cause, err, unsaved);
   }
   if (plan.items && StillThere("ITEMS.DAT", err, unsaved)) {
     items::LoadItems();
     for (int k = 1; k <= items::MaxItems; ++k)
       PutChanges(items::TheItemTable(), plan.items->after, plan.items->before,
                  items::kItemDefFields, static_cast<size_t>(k - 1) * items::kItemDefSize);
-    Saved(items::SaveItems(), "ITEMS.DAT", err, unsaved);
+    Saved(items::SaveItems(), "ITEMS.DAT", cause, err, unsaved);
   }
   for (const RecordChange<players::PlayerRecord>& change : plan.players) {
     // As the player editor does: the account read again, the changed fields
@@ -112,7 +124,7 @@ void WritePlan(const LoadPlan& plan, std::FILE* err, std::vector<std::string>& u
                players::kPlayerRecordFields);
     const players::AccountWrite written = players::WriteAccount(change.number);
     if (written == players::AccountWrite::NotSaved) {
-      Saved(false, "TRADER.DAT", err, unsaved);
+      Saved(false, "TRADER.DAT", cause, err, unsaved);
     } else if (written == players::AccountWrite::Gone) {
       Fail(err, "TRADER.DAT: account " + std::to_string(change.number) +
                     " is no longer the one read; left as it is");
@@ -124,7 +136,7 @@ void WritePlan(const LoadPlan& plan, std::FILE* err, std::vector<std::string>& u
     world::LoadWorld();
     PutChanges(world::TheWorldRecord(), plan.world->after, plan.world->before,
                world::kWorldRecordFields);
-    Saved(world::SaveWorld(), "WORLD.DAT", err, unsaved);
+    Saved(world::SaveWorld(), "WORLD.DAT", cause, err, unsaved);
   }
   for (const RecordChange<world::MapScreen>& change : plan.screens) {
     world::LoadScreen(change.number);
@@ -132,7 +144,7 @@ void WritePlan(const LoadPlan& plan, std::FILE* err, std::vector<std::string>& u
     for (int slot = 1; slot <= world::kHotSpotCount; ++slot)
       PutChanges(world::TheMapScreen(), change.after, change.before, world::kHotSpotFields,
                  world::MapScreen::HotSpotOffset(slot));
-    Saved(world::SaveScreen(change.number), "MAP.DAT", err, unsaved);
+    Saved(world::SaveScreen(change.number), "MAP.DAT", cause, err, unsaved);
   }
 }
 

@@ -365,7 +365,9 @@ TEST_F(GameText, ALoadWaitsForANodeHoldingTheFileAndSaysSoWhenItNeverLetsGo) {
   ASSERT_EQ(node->openResult(), 0);
   const Result load = Load(copy.path(), documents / "price.toml");
   EXPECT_EQ(load.code, 1);
-  EXPECT_EQ(load.err, "k2cfg: ITEMS.DAT was not saved; it keeps what it held\n");
+  EXPECT_EQ(
+      load.err,
+      "k2cfg: ITEMS.DAT was not saved; it keeps what it held: File access denied while opening\n");
   EXPECT_EQ(load.out.find("items[1]"), std::string::npos) << load.out;
   EXPECT_NE(load.out.find("players[1].bankGold: "), std::string::npos) << load.out;
   EXPECT_EQ(ReadBytes(items), before);

@@ -400,7 +400,12 @@ TEST_F(ProbeEditor, EWhenTheEditorCannotBeLoadedSaysSo) {
 // operator's environment names runs instead, the status line says which,
 // and the setting stays.
 TEST_F(ScreenEditorTest, EWithADosEditorPathRunsTheOperatorsEditor) {
-  const std::string visual = std::string(K2_EDITOR_PROBE) + " -x";
+  // The operator's editor lies deep enough that its path is too long for
+  // the status line, wherever the tests were built.
+  const std::string folder = File("an-editor-folder-with-a-name-longer-than-the-line");
+  std::filesystem::create_directory(folder);
+  std::filesystem::create_symlink(K2_EDITOR_PROBE, folder + "/k2_editor_probe");
+  const std::string visual = folder + "/k2_editor_probe -x";
   testing_support::ScopedEnvironment environment{{"VISUAL", visual.c_str()}};
   game::TheGameSettings().setEditorPath("C:\\WINDOWS\\COMMAND\\EDIT.COM");
   Edit({Char('e')});
