@@ -414,21 +414,22 @@ SaveResult SaveWholeFile(const std::string& path, size_t recordSize,
 }
 
 int RetryWhileDenied(const std::function<int()>& operation, const std::string& path) {
+  // Only a file can be held by a node: a directory or a device named for
+  // writing is refused for good, and at once. (A name not there yet may be
+  // claimed by a node about to make it, and is waited for.)
+  auto refusedForGood = [&path] {
+    struct stat info {};
+    return !path.empty() && stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+  };
   double start = SecondsSinceMidnight();
   for (;;) {
     int code = operation();
-    if (code != 5) return code;
+    if (code != 5 || refusedForGood()) return code;
     platform::TheClock().SleepMs(kRetryPauseMs);
     if (!SecondsHavePassed(start, kRetrySeconds)) continue;
     // A node that keeps a file never costs the operator's work: the
     // operator says whether to wait another round.
-    // Only a file can be held by a node: a directory or a device named
-    // for writing is refused for good.
-    struct stat info {};
-    if (path.empty() || !heldFileChoice || stat(path.c_str(), &info) != 0 ||
-        !S_ISREG(info.st_mode) || !heldFileChoice(path)) {
-      return code;
-    }
+    if (path.empty() || !heldFileChoice || !heldFileChoice(path)) return code;
     start = SecondsSinceMidnight();
   }
 }

@@ -19,6 +19,25 @@
 namespace world {
 namespace {
 
+// The entry points of library, each taken by fill(entries, take) with
+// take(entry, "symbol"); entries.problem says why they are not all there,
+// naming the library as what.
+template <typename Entries, typename Fill>
+Entries TakeEntries(const platform::SharedLibrary& library, const std::string& what, Fill fill) {
+  Entries entries;
+  if (!library.IsOpen()) {
+    entries.problem = what + " cannot be loaded: " + library.Error();
+    return entries;
+  }
+  bool all = true;
+  fill(entries, [&](auto& entry, const char* name) {
+    entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(library.Symbol(name));
+    all = all && entry != nullptr;
+  });
+  if (!all) entries.problem = what + " lacks what is needed";
+  return entries;
+}
+
 // The renderer's entry points, from the library opened at the first picture.
 struct Renderer {
   decltype(&ansilove_init) init = nullptr;
@@ -30,20 +49,13 @@ struct Renderer {
 
 const Renderer& TheRenderer() {
   static const platform::SharedLibrary library("libansilove.so.1");
-  static const Renderer renderer = [] {
-    Renderer r;
-    if (!library.IsOpen()) {
-      r.problem = "the picture renderer (libansilove1) cannot be loaded: " + library.Error();
-      return r;
-    }
-    r.init = reinterpret_cast<decltype(r.init)>(library.Symbol("ansilove_init"));
-    r.binary = reinterpret_cast<decltype(r.binary)>(library.Symbol("ansilove_binary"));
-    r.error = reinterpret_cast<decltype(r.error)>(library.Symbol("ansilove_error"));
-    r.clean = reinterpret_cast<decltype(r.clean)>(library.Symbol("ansilove_clean"));
-    if (!r.init || !r.binary || !r.error || !r.clean)
-      r.problem = "the picture renderer (libansilove1) lacks what is needed";
-    return r;
-  }();
+  static const Renderer renderer = TakeEntries<Renderer>(
+      library, "the picture renderer (libansilove1)", [](Renderer& r, auto take) {
+        take(r.init, "ansilove_init");
+        take(r.binary, "ansilove_binary");
+        take(r.error, "ansilove_error");
+        take(r.clean, "ansilove_clean");
+      });
   return renderer;
 }
 
@@ -68,33 +80,22 @@ struct PngLibrary {
 
 const PngLibrary& ThePngLibrary() {
   static const platform::SharedLibrary library("libpng16.so.16");
-  static const PngLibrary png = [] {
-    PngLibrary p;
-    if (!library.IsOpen()) {
-      p.problem = "the PNG library (libpng16-16) cannot be loaded: " + library.Error();
-      return p;
-    }
-    bool all = true;
-    auto take = [&](auto& entry, const char* name) {
-      entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(library.Symbol(name));
-      all = all && entry != nullptr;
-    };
-    take(p.createWrite, "png_create_write_struct");
-    take(p.createInfo, "png_create_info_struct");
-    take(p.destroyWrite, "png_destroy_write_struct");
-    take(p.setLongjmp, "png_set_longjmp_fn");
-    take(p.setWrite, "png_set_write_fn");
-    take(p.ioPointer, "png_get_io_ptr");
-    take(p.setHeader, "png_set_IHDR");
-    take(p.writeInfo, "png_write_info");
-    take(p.writeRow, "png_write_row");
-    take(p.writeEnd, "png_write_end");
-    take(p.beginRead, "png_image_begin_read_from_memory");
-    take(p.finishRead, "png_image_finish_read");
-    take(p.freeImage, "png_image_free");
-    if (!all) p.problem = "the PNG library (libpng16-16) lacks what is needed";
-    return p;
-  }();
+  static const PngLibrary png = TakeEntries<PngLibrary>(
+      library, "the PNG library (libpng16-16)", [](PngLibrary& p, auto take) {
+        take(p.createWrite, "png_create_write_struct");
+        take(p.createInfo, "png_create_info_struct");
+        take(p.destroyWrite, "png_destroy_write_struct");
+        take(p.setLongjmp, "png_set_longjmp_fn");
+        take(p.setWrite, "png_set_write_fn");
+        take(p.ioPointer, "png_get_io_ptr");
+        take(p.setHeader, "png_set_IHDR");
+        take(p.writeInfo, "png_write_info");
+        take(p.writeRow, "png_write_row");
+        take(p.writeEnd, "png_write_end");
+        take(p.beginRead, "png_image_begin_read_from_memory");
+        take(p.finishRead, "png_image_finish_read");
+        take(p.freeImage, "png_image_free");
+      });
   return png;
 }
 

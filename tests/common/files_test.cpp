@@ -309,13 +309,18 @@ TEST_F(Files, AHeldWriteAsksRetryOrGiveUp) {
     EXPECT_EQ(attempts, c.attempts);
     EXPECT_EQ(asked, std::vector<std::string>(c.asks, game));
   }
-  // A read, and a directory named for writing, are never asked about.
-  for (const std::string& path : {std::string(), dir.path()}) {
+  // A read is never asked about; a directory named for writing is refused
+  // at once.
+  struct Unasked {
+    std::string path;
+    int attempts;
+  };
+  for (const Unasked& c : {Unasked{std::string(), 20}, Unasked{dir.path(), 1}}) {
     asked.clear();
     int attempts = 0;
-    EXPECT_EQ(common::RetryWhileDenied([&] { return ++attempts, 5; }, path), 5);
-    EXPECT_EQ(attempts, 20);
-    EXPECT_TRUE(asked.empty()) << path;
+    EXPECT_EQ(common::RetryWhileDenied([&] { return ++attempts, 5; }, c.path), 5);
+    EXPECT_EQ(attempts, c.attempts);
+    EXPECT_TRUE(asked.empty()) << c.path;
   }
 }
 

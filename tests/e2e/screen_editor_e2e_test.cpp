@@ -40,6 +40,18 @@ class ScreenEditorE2e : public ::testing::Test {
     k2 = std::make_unique<PtySession>(PtySession::InDirectory(dir.path()));
     ASSERT_TRUE(k2->PassToMainMenu()) << k2->Dump();
   }
+  // From the main menu: the editor's path set on the settings screen, and
+  // back to the menu.
+  void SetEditor(const std::string& editor) {
+    k2->Send("G");
+    ASSERT_TRUE(k2->WaitForText("(A) Path to favorite text editor:")) << k2->Dump();
+    k2->Send("A");
+    k2->Send(editor);
+    k2->Send(keys::kEnter);
+    ASSERT_TRUE(k2->WaitForText(editor)) << k2->Dump();
+    k2->Send("Q");
+    ASSERT_TRUE(k2->WaitUntil(PtySession::MainMenuShown)) << k2->Dump();
+  }
   // From the main menu: the world editor, a new screen for block 1, and
   // that screen opened in the screen editor.
   void OpenBlockOne() {
@@ -99,14 +111,7 @@ TEST_F(ScreenEditorE2e, TheOperatorsEditorGetsTheTerminalAndGivesItBack) {
   const std::string editor = dir.File("EDIT");
   std::filesystem::copy_file(K2_EDITOR_PROBE, editor);
   Start();
-  k2->Send("G");
-  ASSERT_TRUE(k2->WaitForText("(A) Path to favorite text editor:")) << k2->Dump();
-  k2->Send("A");
-  k2->Send(editor);
-  k2->Send(keys::kEnter);
-  ASSERT_TRUE(k2->WaitForText(editor)) << k2->Dump();
-  k2->Send("Q");
-  ASSERT_TRUE(k2->WaitUntil(PtySession::MainMenuShown)) << k2->Dump();
+  SetEditor(editor);
   OpenBlockOne();
   // A hot spot on cell 1, 1 that runs town.ref, which lies there as TOWN.REF.
   e2e::WriteWholeFile(dir.File("TOWN.REF"), "@#START\r\n");
@@ -170,14 +175,7 @@ TEST_F(ScreenEditorE2e, AnEndingSignalEndsTheOperatorsEditorFirst) {
                                   "\"\nwhile :; do sleep 0.05; done\n");
   std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
   Start();
-  k2->Send("G");
-  ASSERT_TRUE(k2->WaitForText("(A) Path to favorite text editor:")) << k2->Dump();
-  k2->Send("A");
-  k2->Send(editor);
-  k2->Send(keys::kEnter);
-  ASSERT_TRUE(k2->WaitForText(editor)) << k2->Dump();
-  k2->Send("Q");
-  ASSERT_TRUE(k2->WaitUntil(PtySession::MainMenuShown)) << k2->Dump();
+  SetEditor(editor);
   OpenBlockOne();
   k2->Send("e");
   ASSERT_TRUE(k2->WaitUntil([&](const e2e::VtScreen&) { return e2e::Exists(dir.File("UP.LOG")); }))
