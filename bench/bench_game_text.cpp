@@ -3,7 +3,8 @@
 // whole game to /dev/null; load reads the whole dump back (every value
 // compared, nothing changed, nothing written). peak_rss_MB is the process's
 // peak resident memory so far: run one benchmark per process
-// (--benchmark_filter) to read it for that command alone.
+// (--benchmark_filter) to read it for that command alone. CPU is the whole
+// process's (a long document is parsed on a second thread).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -106,7 +107,7 @@ void BM_DumpLargeGame(benchmark::State& state) {
   std::fclose(sink);
   state.counters["peak_rss_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_DumpLargeGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DumpLargeGame)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 void BM_LoadLargeGame(benchmark::State& state) {
   game::SetDataDirectory(LargeGame());
@@ -125,6 +126,6 @@ void BM_LoadLargeGame(benchmark::State& state) {
   std::filesystem::remove(document);
   state.counters["peak_rss_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_LoadLargeGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadLargeGame)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 }  // namespace
