@@ -152,9 +152,13 @@ int DumpCommand(const std::vector<std::string>& names, std::FILE* out, std::FILE
   unsigned parts = names.empty() ? unsigned{kAllParts} : 0u;
   for (const std::string& name : names) {
     const unsigned part = PartOf(name);
-    if (part == 0)
-      return Fail(err,
-                  "no part '" + name + "' (settings, nodes, items, players, world or screens)");
+    if (part == 0) {
+      std::error_code code;
+      const bool directory = std::filesystem::is_directory(name, code);
+      return Fail(err, "no part '" + name +
+                           "' (settings, nodes, items, players, world or screens)" +
+                           (directory ? "; a data directory goes after -d or before --dump" : ""));
+    }
     parts |= part;
   }
   Game game;

@@ -386,6 +386,12 @@ TEST(GameTextCommandLine, DumpTakesThePartsThatFollowIt) {
   EXPECT_EQ(unknown.code, 1);
   EXPECT_EQ(unknown.err,
             "k2cfg: no part 'scores' (settings, nodes, items, players, world or screens)\n");
+  // A data directory where a part is wanted is pointed to its place.
+  const Result directory = Dump(dir.path(), {dir.path()});
+  EXPECT_EQ(directory.code, 1);
+  EXPECT_EQ(directory.err, "k2cfg: no part '" + dir.path() +
+                               "' (settings, nodes, items, players, world or screens); a data "
+                               "directory goes after -d or before --dump\n");
 }
 
 }  // namespace
