@@ -1,5 +1,7 @@
 #include "platform/signals.h"
 
+#include <pthread.h>
+
 #include <csignal>
 #include <initializer_list>
 
@@ -42,6 +44,18 @@ void ReleaseEndingSignals() {
   while (sigtimedwait(&answered, nullptr, &now) > 0) {
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+std::thread StartThreadWithoutSignals(std::function<void()> work) {
+  // Blocked before the thread starts, so it is born blocking them all.
+  sigset_t all;
+  sigfillset(&all);
+  struct Restore {
+    sigset_t mask;
+    ~Restore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+  } restore{};
+  pthread_sigmask(SIG_BLOCK, &all, &restore.mask);
+  return std::thread(std::move(work));
 }
 
 }  // namespace platform

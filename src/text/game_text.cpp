@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #define TOML_EXCEPTIONS 0
@@ -16,6 +17,7 @@
 #include "common/format.h"
 #include "common/record_fields.h"
 #include "platform/cp437.h"
+#include "platform/signals.h"
 
 namespace text {
 namespace {
@@ -850,7 +852,7 @@ class PieceReader {
   using Reading = std::optional<toml::parse_result>;
 
   explicit PieceReader(const std::vector<Piece>& pieces)
-      : pieces_(pieces), thread_([this] { Run(); }) {}
+      : pieces_(pieces), thread_(platform::StartThreadWithoutSignals([this] { Run(); })) {}
   ~PieceReader() {
     {
       std::lock_guard lock(mutex_);
@@ -928,10 +930,15 @@ class PieceReader {
 // the whole document must be read instead.
 bool LoadByTable(std::string_view document, Loader& loader) {
   const std::vector<Piece> pieces = Pieces(document);
-  PieceReader reader(pieces);
+  std::optional<PieceReader> reader;
+  try {
+    reader.emplace(pieces);
+  } catch (const std::system_error&) {
+    return false;  // no second thread to be had
+  }
   std::set<std::vector<std::string>> headers;
   for (const Piece& piece : pieces) {
-    PieceReader::Reading& result = reader.Next();
+    PieceReader::Reading& result = reader->Next();
     if (!result || !*result) return false;
     if (piece.text.empty() || piece.text[0] != '[') {
       if (!result->table().empty()) return false;
