@@ -1,6 +1,7 @@
 #include "text/game_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
@@ -188,8 +189,17 @@ std::string HotSpotLine(const world::MapScreen& screen, int slot) {
   return line + " }\n";
 }
 
+// A hot spot with nothing the document would show: every value 0 or empty
+// (bytes past a text's length are not shown, and a slot holding only those
+// is left out as a blank one is).
 bool HotSpotIsBlank(const world::MapScreen& screen, int slot) {
-  return AllZero(screen.data() + world::MapScreen::HotSpotOffset(slot), world::kHotSpotSize);
+  static constexpr std::array<uint8_t, world::kHotSpotSize> kBlank{};
+  const uint8_t* spot = screen.data() + world::MapScreen::HotSpotOffset(slot);
+  if (AllZero(spot, world::kHotSpotSize)) return true;
+  return std::all_of(std::begin(world::kHotSpotFields), std::end(world::kHotSpotFields),
+                     [&](const RecordField& field) {
+                       return ValueText(spot, field) == ValueText(kBlank.data(), field);
+                     });
 }
 
 // ---- the changes between two records ----

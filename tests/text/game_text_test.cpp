@@ -2,6 +2,8 @@
 // changes exactly its values (and a dump of the old game puts them back),
 // bad documents are refused whole with their places, and --check finds the
 // faults planted in the demo game.
+#include "text/game_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -262,6 +264,21 @@ TEST_F(GameText, ADocumentReadsTheSameWhereItsTablesCannotBeReadApart) {
     EXPECT_EQ(load.out, c.out);
     EXPECT_EQ(load.err, c.err);
   }
+}
+
+// Bytes past a text's length are not shown: a hot spot holding only those
+// is left out as a blank one is, so that a dump put onto a blank game
+// dumps the same again.
+TEST(GameTextDump, AHotSpotWithNothingToShowIsLeftOut) {
+  world::MapScreen screen;
+  screen.data()[world::MapScreen::HotSpotOffset(3) + world::MapScreen::kHotRefName + 2] = 'X';
+  screen.setHotSpotWarpMap(4, 2);
+  text::Game game;
+  text::SetScreens(game, {screen});
+  std::string document;
+  EXPECT_EQ(text::DumpGame(game, text::kScreens, [&](std::string_view t) { document += t; }), "");
+  EXPECT_EQ(document.find("hotSpots.3"), std::string::npos) << document;
+  EXPECT_NE(document.find("hotSpots.4 = { warpMap = 2,"), std::string::npos) << document;
 }
 
 TEST_F(GameText, CheckFindsEachPlantedFault) {
