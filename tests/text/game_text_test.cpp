@@ -266,6 +266,49 @@ TEST_F(GameText, ADocumentReadsTheSameWhereItsTablesCannotBeReadApart) {
   }
 }
 
+// A document of thousands of tables (read in batches, beside the loader)
+// changes every account it names; a table given twice, early or late, is
+// found and the document is refused whole.
+TEST_F(GameText, ALongDocumentLoadsEveryTableAndIsRefusedWholeForOneFault) {
+  constexpr int kAccounts = 3000;
+  std::vector<uint8_t> accounts;
+  for (int n = 1; n <= kAccounts; ++n) {
+    players::PlayerRecord player;
+    player.setHandle("Player " + std::to_string(n));
+    accounts.insert(accounts.end(), player.bytes.begin(), player.bytes.end());
+  }
+  testing_support::WriteBytes(copy / "TRADER.DAT", accounts);
+  std::string document;
+  for (int n = 1; n <= kAccounts; ++n)
+    document += "[players." + std::to_string(n) + "]\ngoldInHand = " + std::to_string(n) + "\n";
+  const std::string twice = "[players.2]\nbankGold = 1\n";
+  const std::string redefined =
+      ":1: Error while parsing table header: cannot redefine existing table 'players.2'\n";
+  struct Faulty {
+    std::string text, err;
+  };
+  for (const Faulty& c :
+       {Faulty{twice + document, ":5" + redefined},
+        Faulty{document + twice, ":" + std::to_string(2 * kAccounts + 1) + redefined}}) {
+    WriteWholeFile(documents / "twice.toml", c.text);
+    const Result refused = Load(copy.path(), documents / "twice.toml");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, documents / "twice.toml" + c.err);
+    EXPECT_EQ(ReadBytes(copy / "TRADER.DAT"), accounts);
+  }
+
+  WriteWholeFile(documents / "long.toml", document);
+  const Result load = Load(copy.path(), documents / "long.toml");
+  ASSERT_EQ(load.code, 0) << load.err;
+  EXPECT_EQ(std::count(load.out.begin(), load.out.end(), '\n'), kAccounts);
+  EXPECT_NE(load.out.find("players[3000].goldInHand: 0 -> 3000\n"), std::string::npos);
+  const std::vector<uint8_t> after = ReadBytes(copy / "TRADER.DAT");
+  players::PlayerRecord last;
+  std::copy_n(after.end() - players::kPlayerRecordSize, players::kPlayerRecordSize,
+              last.bytes.begin());
+  EXPECT_EQ(last.goldInHand(), kAccounts);
+}
+
 // Bytes past a text's length are not shown: a hot spot holding only those
 // is left out as a blank one is, so that a dump put onto a blank game
 // dumps the same again.
