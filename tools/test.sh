@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the suite, the suite
-# again under AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzzers
-# for a bounded time.
+# again under AddressSanitizer + UndefinedBehaviorSanitizer, the tests of the
+# code that runs a second thread under ThreadSanitizer, and the fuzzers for a
+# bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,6 +36,13 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" | tee -a "$summary"
 
+echo "== the tests of the program's threads under ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK2_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=thread -Werror" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+cmake --build build-tsan -j "$jobs" --target k2tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+  -R '^(GameText|Signals)' | tee -a "$summary"
+
 echo "== fuzz (time-bounded)"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK2_FUZZ=ON \
   -DK2_TESTS=OFF -DK2_BENCH=OFF
@@ -58,5 +66,5 @@ for target in build-fuzz/fuzz/fuzz_*; do
 done
 total=0
 for n in $(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$summary"); do total=$((total + n)); done
-echo "== all tests passed (both builds), fuzzers clean"
+echo "== all tests passed (plain, ASan+UBSan, TSan), fuzzers clean"
 echo "summary: ${total} passed, 0 failed"
