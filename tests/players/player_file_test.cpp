@@ -1,10 +1,7 @@
 #include "players/player_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include "common/files.h"
 #include "platform/share.h"
@@ -268,19 +265,15 @@ TEST_F(PlayerFileTest, AFailedAccountWriteIsShownAndTheFileKeepsWhatItHeld) {
     players::ReadAccount(2);
     players::TheEditingBuffer().setGoldInHand(999999);
     auto node = held ? HoldFile(Trader(), common::WriteExclusive, 1193) : nullptr;
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit limited = old;
-    limited.rlim_cur = 1193 + 100;  // 100 bytes into account 2
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    if (!held) {
-      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    }
     players::AccountWrite written = players::AccountWrite::Written;
-    const std::string shown =
-        testing_support::WindowTextWhile(keys, [&] { written = players::WriteAccount(2); });
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    std::string shown;
+    auto write = [&] {
+      shown = testing_support::WindowTextWhile(keys, [&] { written = players::WriteAccount(2); });
+    };
+    if (held)
+      write();
+    else
+      testing_support::UnderFileSizeLimit(1193 + 100, write);  // 100 bytes into account 2
     EXPECT_EQ(written, players::AccountWrite::NotSaved);
     EXPECT_NE(shown.find("TRADER.DAT was not saved"), std::string::npos) << shown;
     EXPECT_NE(shown.find(held ? "File access denied while opening" : "while writing"),

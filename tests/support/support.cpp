@@ -1,5 +1,7 @@
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +48,24 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
 bool Exists(const std::string& path) {
   std::error_code error;
   return std::filesystem::exists(path, error);
+}
+
+void UnderFileSizeLimit(uint64_t limit, const std::function<void()>& work) {
+  rlimit before{};
+  if (getrlimit(RLIMIT_FSIZE, &before) != 0) throw std::runtime_error("getrlimit failed");
+  rlimit limited = before;
+  limited.rlim_cur = static_cast<rlim_t>(limit);
+  void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  if (setrlimit(RLIMIT_FSIZE, &limited) != 0) throw std::runtime_error("setrlimit failed");
+  struct Restore {
+    rlimit limit;
+    void (*handler)(int);
+    ~Restore() {
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, handler);
+    }
+  } restore{before, handler};
+  work();
 }
 
 ChangeDirectory::ChangeDirectory(const std::string& path)

@@ -2,6 +2,7 @@
 // A fresh directory under /tmp for one test, removed with everything in it
 // when the test ends; and small helpers to read and write whole files.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
+// Runs work with writes past limit bytes of any file refused (EFBIG), as
+// `ulimit -f` does, and SIGXFSZ ignored; both are as before again once work
+// returns, before anything is checked.
+void UnderFileSizeLimit(uint64_t limit, const std::function<void()>& work);
 
 // Runs the current directory elsewhere for the lifetime of the object.
 class ChangeDirectory {

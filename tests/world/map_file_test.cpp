@@ -1,10 +1,8 @@
 #include "world/map_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <functional>
 #include <optional>
 
@@ -234,16 +232,12 @@ TEST_F(MapFileTest, AFailedScreenWriteIsShownAndTheFileKeepsWhatItHeld) {
     WriteBytes(File("MAP.DAT"), before);
     world::InitMapState();
     world::TheMapScreen().setScreenName("Kept here");
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit limited = old;
-    limited.rlim_cur = kSize + 100;  // 100 bytes into record 2
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     bool saved = true;
-    const std::string shown = testing_support::WindowTextWhile(keys, [&] { saved = c.save(); });
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    std::string shown;
+    // 100 bytes into record 2.
+    testing_support::UnderFileSizeLimit(kSize + 100, [&] {
+      shown = testing_support::WindowTextWhile(keys, [&] { saved = c.save(); });
+    });
     EXPECT_FALSE(saved);
     EXPECT_NE(shown.find("MAP.DAT was not saved"), std::string::npos) << shown;
     EXPECT_NE(shown.find("while writing (File too large)"), std::string::npos) << shown;

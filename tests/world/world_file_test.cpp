@@ -1,9 +1,6 @@
 #include "world/world_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include "common/file_helpers.h"
 #include "common/files.h"
@@ -126,17 +123,11 @@ TEST_F(WorldFileTest, AFailedWorldWriteIsShownAndTheFileKeepsWhatItHeld) {
   WriteBytes(File("WORLD.DAT"), bytes);
   world::LoadWorld();
   world::TheWorldRecord().setWorldName("Changed");
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit limited = old;
-  limited.rlim_cur = 30;
-  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   bool saved = true;
-  const std::string shown =
-      testing_support::WindowTextWhile(keys, [&] { saved = world::SaveWorld(); });
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  std::string shown;
+  testing_support::UnderFileSizeLimit(30, [&] {
+    shown = testing_support::WindowTextWhile(keys, [&] { saved = world::SaveWorld(); });
+  });
   EXPECT_FALSE(saved);
   EXPECT_NE(shown.find("WORLD.DAT was not saved"), std::string::npos) << shown;
   EXPECT_NE(shown.find("while writing (File too large)"), std::string::npos) << shown;
