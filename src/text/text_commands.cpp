@@ -110,11 +110,21 @@ void WritePlan(const LoadPlan& plan, std::FILE* err, std::vector<std::string>& u
     Saved(nodes::WriteNodeFile(change.number), change.fileName, cause, err, unsaved);
   }
   if (plan.items && StillThere("ITEMS.DAT", err, unsaved)) {
-    items::LoadItems();
-    for (int k = 1; k <= items::MaxItems; ++k)
-      PutChanges(items::TheItemTable(), plan.items->after, plan.items->before,
-                 items::kItemDefFields, static_cast<size_t>(k - 1) * items::kItemDefSize);
-    Saved(items::SaveItems(), "ITEMS.DAT", cause, err, unsaved);
+    // The table as it is under the open that writes it, with the changed
+    // values put in: what a node wrote while the save waited for it stays.
+    const auto merged = [&](const std::vector<uint8_t>& now, bool there) {
+      items::ItemTable fresh = plan.items->before;
+      if (there && now.size() >= items::ItemTable::kSize)
+        std::copy_n(now.begin(), items::ItemTable::kSize, fresh.bytes.begin());
+      for (int k = 1; k <= items::MaxItems; ++k)
+        PutChanges(fresh, plan.items->after, plan.items->before, items::kItemDefFields,
+                   static_cast<size_t>(k - 1) * items::kItemDefSize);
+      return std::vector<uint8_t>(fresh.bytes.begin(), fresh.bytes.end());
+    };
+    const bool saved = console::SaveOrReport("ITEMS.DAT", [&] {
+      return common::SaveWholeFile(game::DataPath("ITEMS.DAT"), items::ItemTable::kSize, merged);
+    });
+    Saved(saved, "ITEMS.DAT", cause, err, unsaved);
   }
   for (const RecordChange<players::PlayerRecord>& change : plan.players) {
     // As the player editor does: the account read again, the changed fields
