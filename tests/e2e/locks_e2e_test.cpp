@@ -1,6 +1,7 @@
 // The real program beside nodes of each DOS emulator family: its saves wait
 // for a node that holds a file, whatever the node's emulator shows of it,
 // and --who names the holders.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -8,11 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "e2e/game_files.h"
 #include "e2e/pty_session.h"
+#include "items/item_file.h"
 #include "node_locks.h"
 
 namespace {
@@ -26,9 +29,14 @@ using platform::ShareDeny;
 // A node in its own process holding one file until told to let go.
 class NodeHolding {
  public:
-  NodeHolding(const nodelocks::Node& node, const std::string& path, platform::ShareMode mode) {
+  // beforeClose runs in the node once it is told to let go, on its open
+  // file, before it closes it (a node that writes what it read).
+  NodeHolding(const nodelocks::Node& node, const std::string& path, platform::ShareMode mode,
+              const std::function<void(int fd)>& beforeClose = nullptr) {
     int answer[2], release[2];
-    if (pipe(answer) != 0 || pipe(release) != 0) return;
+    // Not handed to programs started later (a k2cfg that kept the release
+    // pipe open would keep the node from ever letting go).
+    if (pipe2(answer, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       close(answer[0]);
@@ -38,6 +46,7 @@ class NodeHolding {
       (void)!write(answer[1], &result, 1);
       char any;
       (void)!read(release[0], &any, 1);  // until released, or the test ends
+      if (beforeClose && result == 0) beforeClose(file.fd);
       nodelocks::NodeClose(file);
       _exit(0);
     }
@@ -134,6 +143,55 @@ TEST_F(Locks, AFileHeldPastTheRetryRuleAsksRetryOrGiveUp) {
   node.Release();
   k2.Send("Q");
   EXPECT_EQ(k2.WaitExit(), 0) << k2.Dump();
+}
+
+// A load from the command line beside a node of each emulator that holds
+// ITEMS.DAT, reading it and then writing its own bytes: the load waits for
+// the node, and the file ends with both the document's change and the
+// node's bytes.
+TEST_F(Locks, ALoadWaitsForANodeOfEveryEmulatorAndKeepsWhatTheNodeWrote) {
+  auto goldOf = [](const std::string& table, int k) {
+    const size_t at = static_cast<size_t>(k - 1) * items::kItemDefSize + items::ItemDef::kGoldValue;
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(table.at(at + i));
+    return static_cast<int32_t>(value);
+  };
+  e2e::WriteWholeFile(dir.File("change.toml"), "[items.5]\ngoldValue = 120\n");
+  struct Case {
+    Protocol node;
+    const char* locks;
+  } cases[] = {
+      {Protocol::Byte, "byte,dosemu2,lease"},
+      {Protocol::Dosemu2, "byte,dosemu2,lease"},
+      {Protocol::None, "byte,dosemu2,lease"},
+      {Protocol::Pre9, "pre9,dosemu2,lease"},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = std::string(nodelocks::ProtocolName(c.node)) + " / " + c.locks;
+    e2e::WriteWholeFile(dir.File("ITEMS.DAT"), std::string(20196, '\0'));
+    NodeHolding node({c.node, root}, dir.File("ITEMS.DAT"),
+                     {ShareAccess::ReadWrite, ShareDeny::Write}, [](int fd) {
+                       const uint8_t gold[4] = {77, 0, 0, 0};
+                       const off_t at = 6 * items::kItemDefSize + items::ItemDef::kGoldValue;
+                       (void)!pwrite(fd, gold, sizeof gold, at);
+                     });
+    ASSERT_EQ(node.result(), 0) << shown;
+    e2e::SessionOptions options = Options(c.locks);
+    options.arguments = {"-d", dir.path(), "--load", dir.File("change.toml")};
+    PtySession k2(options);
+    // A load that did not wait would have ended long before.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until) {
+      ASSERT_TRUE(k2.Running()) << shown << ": written beside the node\n" << k2.Dump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    node.Release();
+    EXPECT_EQ(k2.WaitExit(), 0) << shown << k2.Dump();
+    const std::string table = e2e::ReadWholeFile(dir.File("ITEMS.DAT"));
+    ASSERT_EQ(table.size(), 20196u) << shown;
+    EXPECT_EQ(goldOf(table, 5), 120) << shown;
+    EXPECT_EQ(goldOf(table, 7), 77) << shown;
+  }
 }
 
 TEST_F(Locks, WhoNamesTheNodesThatHoldFiles) {
